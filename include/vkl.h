@@ -22,7 +22,194 @@ extern "C" {
 
 /* ---- data item names ---------------------------------------------------- */
 
+/* Public data item name ids; a data item is (name, statistic type). */
+#define VKL_NAME_SPID                           1
+#define VKL_NAME_KPID                           2
+#define VKL_NAME_DATA_CACHE_ID                  3
+#define VKL_NAME_DB_ID                          4
+#define VKL_NAME_OBJ_ID                         5
+#define VKL_NAME_ACT_STP_DB_ID                  6
+#define VKL_NAME_ACT_STP_ID                     7
+#define VKL_NAME_STP_STMT_NUM                   8
+#define VKL_NAME_STP_LINE_NUM                   9
+#define VKL_NAME_LOCK_TYPE                      10
+#define VKL_NAME_LOCK_RESULT                    11
+#define VKL_NAME_LOCK_RESULT_SUMMARY            12
+#define VKL_NAME_LOCK_STATUS                    13
+#define VKL_NAME_ENGINE_NUM                     14
+#define VKL_NAME_PAGE_NUM                       15
+#define VKL_NAME_DEV_NAME                       16
+#define VKL_NAME_PROC_STATE                     17
+#define VKL_NAME_APPLICATION_NAME               18
+#define VKL_NAME_LOGIN_NAME                     19
+#define VKL_NAME_CUR_APP_NAME                   20
+#define VKL_NAME_DB_NAME                        21
+#define VKL_NAME_DATA_CACHE_NAME                22
+#define VKL_NAME_OWNER_NAME                     23
+#define VKL_NAME_OBJ_NAME                       24
+#define VKL_NAME_OBJ_TYPE                       25
+#define VKL_NAME_ACT_STP_DB_NAME                26
+#define VKL_NAME_ACT_STP_OWNER_NAME             27
+#define VKL_NAME_ACT_STP_NAME                   28
+#define VKL_NAME_APP_EXECUTION_CLASS            29
+#define VKL_NAME_BLOCKING_SPID                  30
+#define VKL_NAME_CONNECT_TIME                   31
+#define VKL_NAME_CPU_BUSY_PCT                   32
+#define VKL_NAME_CPU_PCT                        33
+#define VKL_NAME_CPU_TIME                       34
+#define VKL_NAME_CPU_YIELD                      35
+#define VKL_NAME_CUR_ENGINE                     36
+#define VKL_NAME_CUR_EXECUTION_CLASS            37
+#define VKL_NAME_CUR_PROC_STATE                 38
+#define VKL_NAME_CUR_STMT_ACT_STP_DB_ID         39
+#define VKL_NAME_CUR_STMT_ACT_STP_DB_NAME       40
+#define VKL_NAME_CUR_STMT_ACT_STP_ID            41
+#define VKL_NAME_CUR_STMT_ACT_STP_NAME          42
+#define VKL_NAME_CUR_STMT_ACT_STP_OWNER_NAME    43
+#define VKL_NAME_CUR_STMT_ACT_STP_TEXT          44
+#define VKL_NAME_CUR_STMT_BATCH_ID              45
+#define VKL_NAME_CUR_STMT_BATCH_TEXT            46
+#define VKL_NAME_CUR_STMT_BATCH_TEXT_ENABLED    47
+#define VKL_NAME_CUR_STMT_CONTEXT_ID            48
+#define VKL_NAME_CUR_STMT_CPU_TIME              49
+#define VKL_NAME_CUR_STMT_ELAPSED_TIME          50
+#define VKL_NAME_CUR_STMT_LINE_NUM              51
+#define VKL_NAME_CUR_STMT_LOCKS_GRANTED_IMMED   52
+#define VKL_NAME_CUR_STMT_LOCKS_GRANTED_WAITED  53
+#define VKL_NAME_CUR_STMT_LOCKS_NOT_GRANTED     54
+#define VKL_NAME_CUR_STMT_NUM                   55
+#define VKL_NAME_CUR_STMT_PAGE_IO               56
+#define VKL_NAME_CUR_STMT_PAGE_LOGICAL_READ     57
+#define VKL_NAME_CUR_STMT_PAGE_PHYSICAL_READ    58
+#define VKL_NAME_CUR_STMT_PAGE_WRITE            59
+#define VKL_NAME_CUR_STMT_QUERY_PLAN_TEXT       60
+#define VKL_NAME_CUR_STMT_START_TIME            61
+#define VKL_NAME_CUR_STMT_TEXT_BYTE_OFFSET      62
+#define VKL_NAME_DATA_CACHE_CONTENTION          63
+#define VKL_NAME_DATA_CACHE_EFFICIENCY          64
+#define VKL_NAME_DATA_CACHE_HIT                 65
+#define VKL_NAME_DATA_CACHE_HIT_PCT             66
+#define VKL_NAME_DATA_CACHE_LARGE_IO_DENIED     67
+#define VKL_NAME_DATA_CACHE_LARGE_IO_PERFORMED  68
+#define VKL_NAME_DATA_CACHE_LARGE_IO_REQUESTED  69
+#define VKL_NAME_DATA_CACHE_MISS                70
+#define VKL_NAME_DATA_CACHE_PREFETCH_EFFICIENCY 71
+#define VKL_NAME_DATA_CACHE_REF_AND_REUSE       72
+#define VKL_NAME_DATA_CACHE_REUSE               73
+#define VKL_NAME_DATA_CACHE_REUSE_DIRTY         74
+#define VKL_NAME_DATA_CACHE_SIZE                75
+#define VKL_NAME_DEADLOCK_CNT                   76
+#define VKL_NAME_DEMAND_LOCK                    77
+#define VKL_NAME_DEV_HIT                        78
+#define VKL_NAME_DEV_HIT_PCT                    79
+#define VKL_NAME_DEV_IO                         80
+#define VKL_NAME_DEV_MISS                       81
+#define VKL_NAME_DEV_READ                       82
+#define VKL_NAME_DEV_WRITE                      83
+#define VKL_NAME_HOST_NAME                      84
+#define VKL_NAME_LOCK_CONTENTION_PCT            85
+#define VKL_NAME_LOCK_CNT                       86
+#define VKL_NAME_LOCK_HIT_PCT                   87
+#define VKL_NAME_LOCK_STATUS_CNT                88
+#define VKL_NAME_LOCK_WAIT_TIME                 89
+#define VKL_NAME_LOCKS_BEING_BLOCKED_CNT        90
+#define VKL_NAME_LOCKS_GRANTED_IMMED            91
+#define VKL_NAME_LOCKS_GRANTED_WAITED           92
+#define VKL_NAME_LOCKS_NOT_GRANTED              93
+#define VKL_NAME_LOG_CONTENTION_PCT             94
+#define VKL_NAME_MEM_CODE_SIZE                  95
+#define VKL_NAME_MEM_KERNEL_STRUCT_SIZE         96
+#define VKL_NAME_MEM_PAGE_CACHE_SIZE            97
+#define VKL_NAME_MEM_PROC_BUFFER                98
+#define VKL_NAME_MEM_PROC_HEADER                99
+#define VKL_NAME_MEM_SERVER_STRUCT_SIZE         100
+#define VKL_NAME_MOST_ACT_DEV_IO                101
+#define VKL_NAME_MOST_ACT_DEV_NAME              102
+#define VKL_NAME_NET_BYTE_IO                    103
+#define VKL_NAME_NET_BYTES_RCVD                 104
+#define VKL_NAME_NET_BYTES_SENT                 105
+#define VKL_NAME_NET_DEFAULT_PKT_SIZE           106
+#define VKL_NAME_NET_MAX_PKT_SIZE               107
+#define VKL_NAME_NET_PKT_SIZE_RCVD              108
+#define VKL_NAME_NET_PKT_SIZE_SENT              109
+#define VKL_NAME_NET_PKTS_RCVD                  110
+#define VKL_NAME_NET_PKTS_SENT                  111
+#define VKL_NAME_NUM_ENGINES                    112
+#define VKL_NAME_NUM_PROCESSES                  113
+#define VKL_NAME_PAGE_HIT_PCT                   114
+#define VKL_NAME_PAGE_INDEX_LOGICAL_READ        115
+#define VKL_NAME_PAGE_INDEX_PHYSICAL_READ       116
+#define VKL_NAME_PAGE_LOGICAL_READ              117
+#define VKL_NAME_PAGE_IO                        118
+#define VKL_NAME_PAGE_PHYSICAL_READ             119
+#define VKL_NAME_PAGE_WRITE                     120
+#define VKL_NAME_PROC_STATE_CNT                 121
+#define VKL_NAME_TIMESTAMP                      122
+#define VKL_NAME_TIMESTAMP_DATIM                123
+#define VKL_NAME_ELAPSED_TIME                   124
+#define VKL_NAME_ZARNEX_SERVER_NAME             125
+#define VKL_NAME_ZARNEX_SERVER_VERSION          126
+#define VKL_NAME_STP_CPU_TIME                   127
+#define VKL_NAME_STP_ELAPSED_TIME               128
+#define VKL_NAME_STP_EXECUTION_CLASS            129
+#define VKL_NAME_STP_HIT_PCT                    130
+#define VKL_NAME_STP_LINE_TEXT                  131
+#define VKL_NAME_STP_NUM_TIMES_EXECUTED         132
+#define VKL_NAME_STP_LOGICAL_READ               133
+#define VKL_NAME_STP_PHYSICAL_READ              134
+#define VKL_NAME_THREAD_EXCEEDED_MAX            135
+#define VKL_NAME_THREAD_EXCEEDED_MAX_PCT        136
+#define VKL_NAME_THREAD_MAX_USED                137
+#define VKL_NAME_TIME_WAITED_ON_LOCK            138
+#define VKL_NAME_XACT                           139
+#define VKL_NAME_XACT_DELETE                    140
+#define VKL_NAME_XACT_DELETE_DEFERRED           141
+#define VKL_NAME_XACT_DELETE_DIRECT             142
+#define VKL_NAME_XACT_INSERT                    143
+#define VKL_NAME_XACT_INSERT_CLUSTERED          144
+#define VKL_NAME_XACT_INSERT_HEAP               145
+#define VKL_NAME_XACT_SELECT                    146
+#define VKL_NAME_XACT_UPDATE                    147
+#define VKL_NAME_XACT_UPDATE_DEFERRED           148
+#define VKL_NAME_XACT_UPDATE_DIRECT             149
+#define VKL_NAME_XACT_UPDATE_EXPENSIVE          150
+#define VKL_NAME_XACT_UPDATE_IN_PLACE           151
+#define VKL_NAME_XACT_UPDATE_NOT_IN_PLACE       152
+
 /* ---- statistic types, data types, API versions, properties -------------- */
+
+/* Statistic types */
+#define VKL_STAT_VALUE_SAMPLE  1
+#define VKL_STAT_VALUE_SESSION 2
+#define VKL_STAT_RATE_SAMPLE   3
+#define VKL_STAT_RATE_SESSION  4
+#define VKL_STAT_AVG_SAMPLE    5
+#define VKL_STAT_AVG_SESSION   6
+
+/* Data types of a data item; 0 means the (name, statistic) pair does not exist */
+#define VKL_DI_TYPE_CHARP  1 /* text */
+#define VKL_DI_TYPE_DATIM  2 /* date-time (VKL_DATETIME) */
+#define VKL_DI_TYPE_DOUBLE 3 /* double */
+#define VKL_DI_TYPE_ENUMS  4 /* enumeration code (int) */
+#define VKL_DI_TYPE_LONG   6 /* 32-bit signed */
+
+/* API versions of a client */
+#define VKL_API_VER_NONE    0
+#define VKL_API_VER_PRE11_1 1 /* clients made by vkl_connect */
+#define VKL_API_VER_11_1    2 /* clients made by vkl_connect_alloc */
+
+/* Connect properties (vkl_connect_props) */
+#define VKL_PROP_APPNAME        1
+#define VKL_PROP_ERROR_CALLBACK 2
+#define VKL_PROP_IFILE          3
+#define VKL_PROP_LOGIN_TIMEOUT  4
+#define VKL_PROP_PACKETSIZE     5
+#define VKL_PROP_PASSWORD       6
+#define VKL_PROP_SERVERMODE     7
+#define VKL_PROP_SERVERNAME     8
+#define VKL_PROP_SPARE          9
+#define VKL_PROP_USERDATA       10
+#define VKL_PROP_USERNAME       11
 
 /* ---- error codes ---------------------------------------------------------- */
 
@@ -107,6 +294,18 @@ typedef int (*VKL_ERROR_CALLBACK)(int client_id, int code, int severity, int map
 typedef int (*VKL_ERROR_CALLBACK_EX)(int client_id, int command_id, void *user_data);
 
 /* ---- functions ------------------------------------------------------------ */
+
+/* The library's version text as a new malloc copy in *text (the caller
+ * frees it). 1 when text is null or the copy cannot be made. */
+VKL_API int VKL_Get_Version(char **text);
+
+/* The data type (VKL_DI_TYPE_*, 0 when the pair does not exist) of a public
+ * data item. 1 for a null argument, a name outside 0..152 or a statistic
+ * type outside 0..6 (*type is then 0). */
+VKL_API int vkl_get_dataitem_type(const VKL_DATAITEM *item, int *type);
+
+/* As vkl_get_dataitem_type for any catalog name 0..327, public or not. */
+VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
 
 #ifdef __cplusplus
 }
