@@ -109,6 +109,8 @@ enum ObjectType : int {
 extern const int kDataTypeTable[DI_COUNT][STAT_COLUMNS];
 // The catalog data-item table: DI_COUNT rows, row i has id i.
 extern const CatalogDataItem kCatalogDataItems[DI_COUNT];
+// The VKL_NAME_ texts of the public ids, index = id (0 is null).
+extern const char* const kPublicDataItemNames[DI_PUBLIC_LAST + 1];
 // Display names of the public data items, codes 1..152, then an end pair.
 extern const CodeText kDataItemDisplayNames[DI_PUBLIC_LAST + 1];
 // Display names of the statistic types, codes 1..6, then an end pair.
