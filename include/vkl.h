@@ -285,13 +285,43 @@ static_assert(sizeof(VKL_VALUE) == 8, "VKL_VALUE is 8 bytes");
 /* Error callback of clients made by vkl_connect: client id, error code,
  * severity, mapped severity, source, message (valid during the call only),
  * function id. The result is ignored. */
-typedef int (*VKL_ERROR_CALLBACK)(int client_id, int code, int severity, int mapped_severity,
-                                  int source, const char *message, int function_id);
+typedef int (*VKL_ERROR_CALLBACK)(int clientId, int errorCode, int severity, int mappedSeverity,
+                                  int source, const char *message, int functionId);
 
 /* Error callback of clients made by vkl_connect_alloc: client id, command id
  * (the details are read with vkl_get_command_info during the call), user
  * data. The result is ignored. */
-typedef int (*VKL_ERROR_CALLBACK_EX)(int client_id, int command_id, void *user_data);
+typedef int (*VKL_CALLBACK)(int clientId, int commandId, void *userData);
+
+/* ---- clients: connect properties, server modes, command information ------ */
+
+/* Actions of vkl_connect_props. */
+#define VKL_ACTION_SET   0
+#define VKL_ACTION_GET   1
+#define VKL_ACTION_CLEAR 2
+
+/* Server modes (VKL_PROP_SERVERMODE, vkl_connect). */
+#define VKL_SERVER_MODE_LIVE       1 /* Velkor Server and Zarnex Server (default) */
+#define VKL_SERVER_MODE_HISTORICAL 2 /* Corvath Server */
+
+/* Information types of vkl_get_command_info. 1 to 9 belong to alarm
+ * entries, 11 to 16 to error entries. */
+#define VKL_INFO_ALARM_ACTION          1  /* text */
+#define VKL_INFO_ALARM_ID              2  /* int */
+#define VKL_INFO_ALARM_VALUE           3  /* 8 bytes (VKL_VALUE) */
+#define VKL_INFO_ALARM_DATAITEM        4  /* VKL_DATAITEM *, malloc copy */
+#define VKL_INFO_ALARM_ROW             5  /* int */
+#define VKL_INFO_ALARM_THRESHOLD       6  /* 8 bytes (VKL_VALUE) */
+#define VKL_INFO_ALARM_TIME            7  /* text "yyyy/mm/dd hh:mm:ss" */
+#define VKL_INFO_ALARM_DATATYPE        8  /* int */
+#define VKL_INFO_ALARM_VIEWID          9  /* int */
+#define VKL_INFO_RESERVED              10 /* int, always 0 */
+#define VKL_INFO_ERROR_MAPPED_SEVERITY 11 /* int */
+#define VKL_INFO_ERROR_MESSAGE         12 /* text */
+#define VKL_INFO_ERROR_CODE            13 /* int */
+#define VKL_INFO_ERROR_SEVERITY        14 /* int */
+#define VKL_INFO_ERROR_SOURCE          15 /* int */
+#define VKL_INFO_ERROR_FUNCTIONID      16 /* int */
 
 /* ---- functions ------------------------------------------------------------ */
 

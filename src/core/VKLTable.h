@@ -1,0 +1,101 @@
+// VKLTable: rows by columns of typed items, each column tagged with the
+// result column it came from, the data item name id it carries and that
+// item's statistic type. It is the form of every command result table, of
+// each view's data buffer and of the counter tables. A table is made with
+// its counts and then populated once with the kind of every column.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "src/core/Base.h"
+#include "src/core/ItemList.h"
+#include "src/core/OVItem.h"
+#include "vkl.h"
+
+// Function ids of the table's reports.
+inline constexpr int FID_VKLTABLE = 144;
+inline constexpr int FID_VKLTABLE_ADDCOLUMN = 145;
+inline constexpr int FID_VKLTABLE_DESTROYROWS = 146;
+inline constexpr int FID_VKLTABLE_GETCOLGIVENDINAME = 147;
+inline constexpr int FID_VKLTABLE_GETCOLGIVENDINAMESTATPAIR = 148;
+inline constexpr int FID_VKLTABLE_GETDINAME = 149;
+inline constexpr int FID_VKLTABLE_GETPTRITEM = 151;
+inline constexpr int FID_VKLTABLE_MAPCOLDEF = 152;
+inline constexpr int FID_VKLTABLE_POPULATE = 153;
+inline constexpr int FID_VKLTABLE_SETDINAME = 154;
+inline constexpr int FID_VKLTABLE_SETDISTAT = 155;
+inline constexpr int FID_VKLTABLE_SETDOUBLEITEM = 156;
+inline constexpr int FID_VKLTABLE_SETINTITEM = 157;
+inline constexpr int FID_VKLTABLE_SETLONGITEM = 158;
+inline constexpr int FID_VKLTABLE_SETSTRINGITEM = 160;
+inline constexpr int FID_VKLTABLE_SETDATETIMEITEM = 161;
+
+class VKLTable : public Base {
+ public:
+  VKLTable(uint32_t numRows, uint32_t numCols, Error* error);
+  ~VKLTable();
+  VKLTable(const VKLTable&) = delete;
+  VKLTable& operator=(const VKLTable&) = delete;
+
+  // Creates every item; kinds holds one item type code (1 .. 6) per
+  // column. Refused for a null array, a table without columns, and a table
+  // already populated. 0 or 1.
+  int Populate(const int* kinds);
+  // Adds an untagged column of the kind in front of all others; 0 or 1.
+  int AddColumn(int kind);
+  // Destroys every row with its cells; the columns and their tags stay.
+  int DestroyRows();
+
+  int IsPopulate() const { return populated_; }
+  uint32_t GetRowCount() const { return m_rowCount; }
+  uint32_t GetColCount() const { return m_colCount; }
+
+  // Cells; rows and columns count from 0.
+  int GetPtrItem(uint32_t row, uint32_t col, OVItem** item);
+  int SetDoubleItem(uint32_t row, uint32_t col, double value);
+  int SetIntItem(uint32_t row, uint32_t col, int value);
+  int SetLongItem(uint32_t row, uint32_t col, int32_t value);
+  int SetStringItem(uint32_t row, uint32_t col, const char* value);
+  int SetDateTimeItem(uint32_t row, uint32_t col, const VKL_DATETIME* value);
+
+  // Column tags.
+  int SetColDef(uint32_t col, const char* text);
+  int SetDIName(uint32_t col, int name);
+  int SetDIStat(uint32_t col, int stat);
+  int GetDIName(uint32_t col, int* name);
+  int GetDIStat(uint32_t col, int* stat);
+  // The column's result column name, or null for a bad column or an
+  // unpopulated table (no report).
+  const char* GetColDef(uint32_t col) const;
+
+  // Column searches: the first matching column.
+  int GetColGivenColDef(const char* text, uint32_t* col);
+  int GetColGivenDIName(int name, uint32_t* col);
+  int GetColGivenDINameStatPair(int name, int stat, uint32_t* col);
+
+  // Tags with the name id the column whose definition is that data item's
+  // result column name in the catalog.
+  int MapColDefToThisDIName(int name);
+  // Derives the object-type column (name id 25 only) from the
+  // "sysobject_type" column: 1 when the type text holds "P", else 2.
+  int ImplyColumn(int name);
+
+ private:
+  int Report(int code, int functionId) const;
+  // 0 when populated; else reports 37 with the function id and gives 1.
+  int CheckPopulated(int functionId) const;
+  bool CellInRange(uint32_t row, uint32_t col) const;
+  OVItem* Cell(uint32_t row, uint32_t col) { return (*rows_[row])[col]; }
+  void DestroyAll();
+
+  int populated_ = 0;
+  uint32_t m_rowCount;
+  uint32_t m_colCount;
+  std::vector<std::unique_ptr<ItemList>> rows_;  // empty until populated
+  bool hasRows_ = false;
+  ItemList colDefs_;   // OVStringItem per column
+  ItemList diNames_;   // OVIntItem per column
+  ItemList diStats_;   // OVIntItem per column
+};
