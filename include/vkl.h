@@ -337,6 +337,75 @@ VKL_API int vkl_get_dataitem_type(const VKL_DATAITEM *item, int *type);
 /* As vkl_get_dataitem_type for any catalog name 0..327, public or not. */
 VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
 
+/* -- clients: making, configuring and ending them --
+ *
+ * Value buffers (vkl_connect_props, vkl_config, vkl_get_command_info) always
+ * point at the value itself:
+ *  - text set:   a `const char *` variable holding the text; length is its
+ *                number of characters, or -1 for "up to the terminator";
+ *                never more than up to the terminator is read;
+ *  - text get:   a `char *` variable that receives a malloc copy (the caller
+ *                frees it); *outLength (when given) gets its length without
+ *                the terminator; the buffer may be null to ask for the
+ *                length alone;
+ *  - integer:    an `int` (VKL_PROP_LOGIN_TIMEOUT, VKL_PROP_PACKETSIZE,
+ *                VKL_PROP_SERVERMODE);
+ *  - pointer:    a `void *` (VKL_PROP_SPARE, VKL_PROP_USERDATA), stored at
+ *                full width;
+ *  - callback:   a `VKL_CALLBACK` (VKL_PROP_ERROR_CALLBACK), stored at full
+ *                width.
+ * The password can be set and cleared but never read back.
+ */
+
+/* A new client of API version 11.1 (not yet connected) in *clientId. */
+VKL_API int vkl_connect_alloc(VKL_CALLBACK callback, int *clientId);
+/* A new client of API version before 11.1, connected on success. A null
+ * password or interfaces file stands for an empty text. */
+VKL_API int vkl_connect(int serverMode, const char *server, const char *user,
+                        const char *password, const char *interfacesFile,
+                        VKL_ERROR_CALLBACK callback, int packetSize, int loginTimeout,
+                        int *clientId);
+/* Sets (VKL_ACTION_SET), reads (VKL_ACTION_GET) or clears (VKL_ACTION_CLEAR)
+ * a connect property (VKL_PROP_*). 0, 1 for any failure, 10 for an unknown
+ * client. */
+VKL_API int vkl_connect_props(int clientId, int action, int property, void *buffer, int length,
+                              int *outLength);
+/* Connects an 11.1 client with its properties. */
+VKL_API int vkl_connect_ex(int clientId);
+/* Removes an 11.1 client once it is closed. */
+VKL_API int vkl_connect_drop(int clientId);
+/* Closes and removes a client made by vkl_connect. */
+VKL_API int vkl_disconnect(int clientId);
+/* Sets the client's property 2 (built-in sample data, on when *(int *)buffer
+ * is 1). action, length and outLength are not used. 1 for an unknown client. */
+VKL_API int vkl_config(int clientId, int action, int property, void *buffer, int length,
+                       int *outLength);
+/* Installs a new error callback for a client made by vkl_connect; the
+ * previous one, or null on failure. */
+VKL_API VKL_ERROR_CALLBACK vkl_change_error_handler(int clientId, VKL_ERROR_CALLBACK callback);
+/* The character set name that the client's next live connect uses. */
+VKL_API int vkl_set_charset(int clientId, const char *charset);
+/* The default character set name as a malloc copy in *charset. */
+VKL_API int vkl_get_charset(char **charset);
+/* The type of property 1 (0) or 2 (4) in *type. */
+VKL_API int vkl_get_property_type(int property, int *type);
+/* Not supported: always 1 (10 for an unknown client); *state is not written. */
+VKL_API int vkl_get_connection_state(int clientId, int *state);
+/* Not supported: always 1 (10 for an unknown client). */
+VKL_API int vkl_async_refresh(int clientId, void *arg1, void *arg2, void *arg3, void *arg4,
+                              void *arg5);
+/* Not supported: always 1 (10 for an unknown client). */
+VKL_API int vkl_cancel(int clientId, void *arg1, void *arg2);
+/* Not supported: always 1. */
+VKL_API int vkl_create_client_view(void *arg1, void *arg2, void *arg3, void *arg4, void *arg5,
+                                   void *arg6, void *arg7);
+
+/* One detail (VKL_INFO_*) of the error or alarm whose callback is running,
+ * under its command id (0). Returns its code directly: 0, 2, 8, 10, 11, 31,
+ * 33 or 37. */
+VKL_API int vkl_get_command_info(int clientId, int commandId, int infoType, void *buffer,
+                                 int *outLength);
+
 #ifdef __cplusplus
 }
 #endif
