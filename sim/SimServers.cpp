@@ -1,0 +1,203 @@
+#include "sim/SimServers.h"
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "platform/gald/gald.h"
+#include "sim/Accounts.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int32_t kCharWidth = 255;
+
+std::string param(const Params& p, const std::string& key, const std::string& fallback) {
+    auto it = p.find(key);
+    return it == p.end() ? fallback : it->second;
+}
+
+uint32_t seedOf(const Params& p) {
+    std::string text = param(p, "seed", "1");
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text.c_str(), &end, 10);
+    return end == text.c_str() ? 1u : static_cast<uint32_t>(v);
+}
+
+ModelSettings settingsOf(const Params& p) {
+    ModelSettings s;
+    auto it = p.find("version");
+    if (it != p.end() && !it->second.empty()) s.versionText = versionTextOf(it->second);
+    s.seed = seedOf(p);
+    return s;
+}
+
+Params merged(const nr::ServerEntry& entry, const Params& overrides) {
+    Params p = entry.params;
+    for (const auto& [k, v] : overrides) p[k] = v;
+    return p;
+}
+
+nr::Steps oneTextRow(const std::string& column, const std::string& text) {
+    return {nr::Step::rowResult({nr::column(column, NR_TYPE_CHAR, kCharWidth)}, {{nr::cellText(text)}})};
+}
+
+// What the three servers have in common: accounts, the shared model, the log.
+class SimEndpoint : public nr::Endpoint {
+public:
+    SimEndpoint(World& world, std::string name, const Params& params, std::shared_ptr<ZarnexModel> model,
+                int32_t unknownNumber, std::string unknownText)
+        : world_(world),
+          name_(std::move(name)),
+          accounts_(Accounts::parse(param(params, "logins", ""))),
+          model_(std::move(model)),
+          unknownNumber_(unknownNumber),
+          unknownText_(std::move(unknownText)) {}
+
+    nr::LoginReply login(const nr::LoginRequest& req) override {
+        nr::LoginReply reply;
+        account_ = accounts_.check(req.user, req.password);
+        reply.accepted = account_ != nullptr;
+        world_.record(name_, reply.accepted ? LogEntry::Kind::Login : LogEntry::Kind::LoginRefused, req.user);
+        return reply;
+    }
+
+    nr::Steps execute(const std::string& text) override {
+        nr::Steps steps = answer(text);
+        if (steps.empty()) {
+            world_.record(name_, LogEntry::Kind::Unknown, text);
+            return {nr::Step::serverMsg(unknownNumber_, kUnknownCommandSeverity, unknownText_),
+                    nr::Step::bareResult(NR_RES_FAIL)};
+        }
+        world_.record(name_, LogEntry::Kind::Command, text);
+        return steps;
+    }
+
+    int32_t close() override {
+        world_.record(name_, LogEntry::Kind::Close, "");
+        return NR_SUCCEED;
+    }
+
+protected:
+    // The answer to a known text; empty for a text this server does not know.
+    virtual nr::Steps answer(const std::string& text) = 0;
+
+    World& world_;
+    std::string name_;
+    Accounts accounts_;
+    const Account* account_ = nullptr;
+    std::shared_ptr<ZarnexModel> model_;
+
+private:
+    int32_t unknownNumber_;
+    std::string unknownText_;
+};
+
+class VelkorEndpoint : public SimEndpoint {
+public:
+    VelkorEndpoint(World& world, const nr::ServerEntry& entry, const Params& p)
+        : SimEndpoint(world, entry.name, p, world.model(param(p, "zarnex", "ZARNEX_SIM"), settingsOf(p), false),
+                      kVelkorUnknownCommand, "Velkor Server: unknown command."),
+          zarnex_(param(p, "zarnex", "ZARNEX_SIM")) {}
+
+protected:
+    nr::Steps answer(const std::string& text) override {
+        if (text == "vkr_status server") return oneTextRow("server_name", zarnex_);
+        return {};
+    }
+
+private:
+    std::string zarnex_;
+};
+
+class ZarnexEndpoint : public SimEndpoint {
+public:
+    ZarnexEndpoint(World& world, const nr::ServerEntry& entry, const Params& p)
+        : SimEndpoint(world, entry.name, p, world.model(entry.name, settingsOf(p), true), kZarnexUnknownCommand,
+                      "Zarnex Server: unknown command."),
+          probeUser_(param(p, "probe_user", "probe")),
+          probePassword_(param(p, "probe_password", "")) {
+        probe_.user = probeUser_;
+        probe_.password = probePassword_;
+        Accounts roles = Accounts::parse("x::" + param(p, "probe_roles", "sa_role"));
+        probe_.roles = roles.find("x")->roles;
+    }
+
+    nr::LoginReply login(const nr::LoginRequest& req) override {
+        if (req.challengeEnabled && req.user == probeUser_) {
+            // The probe account is taken only with its challenge answered
+            // under the configured key (checkAnswer decides).
+            nr::LoginReply reply;
+            reply.accepted = req.password == probePassword_;
+            if (reply.accepted) {
+                for (int i = 0; i < 4; ++i) {
+                    uint32_t r = model_->nextRandom();
+                    for (int b = 0; b < 4; ++b) reply.challenge.push_back(static_cast<uint8_t>(r >> (8 * b)));
+                }
+                account_ = &probe_;
+            }
+            world_.record(name_, reply.accepted ? LogEntry::Kind::Login : LogEntry::Kind::LoginRefused, req.user);
+            return reply;
+        }
+        return SimEndpoint::login(req);
+    }
+
+    bool checkAnswer(const std::vector<uint8_t>& challenge, const std::vector<uint8_t>& answer) override {
+        bool ok = gald_check_answer(challenge.data(), static_cast<int32_t>(challenge.size()), answer.data(),
+                                    static_cast<int32_t>(answer.size())) == 1;
+        if (!ok) {
+            account_ = nullptr;
+            world_.record(name_, LogEntry::Kind::LoginRefused, probeUser_ + " (challenge)");
+        }
+        return ok;
+    }
+
+protected:
+    nr::Steps answer(const std::string& text) override {
+        if (text == "select show_role()")
+            return oneTextRow("show_role", account_ != nullptr ? joinRoles(account_->roles) : std::string());
+        if (text == "select @@version") return oneTextRow("version", model_->versionText());
+        if (text == "dbcc traceon(1202) ") return {nr::Step::bareResult(NR_RES_SUCCEED)};
+        return {};
+    }
+
+private:
+    std::string probeUser_;
+    std::string probePassword_;
+    Account probe_;
+};
+
+class CorvathEndpoint : public SimEndpoint {
+public:
+    CorvathEndpoint(World& world, const nr::ServerEntry& entry, const Params& p)
+        : SimEndpoint(world, entry.name, p, world.model(param(p, "zarnex", "ZARNEX_SIM"), settingsOf(p), false),
+                      kCorvathUnknownCommand, "Corvath Server: unknown request.") {}
+
+protected:
+    nr::Steps answer(const std::string& text) override {
+        if (text == "cv_status version") return oneTextRow("version", "Corvath Server/12.0/Sim");
+        return {};
+    }
+};
+
+template <typename T>
+nr::EndpointFactory factoryOf(World& world, Params params) {
+    return [&world, params = std::move(params)](const nr::ServerEntry& entry) -> std::shared_ptr<nr::Endpoint> {
+        return std::make_shared<T>(world, entry, merged(entry, params));
+    };
+}
+
+}  // namespace
+
+nr::EndpointFactory velkorFactory(World& world, Params params) { return factoryOf<VelkorEndpoint>(world, std::move(params)); }
+nr::EndpointFactory zarnexFactory(World& world, Params params) { return factoryOf<ZarnexEndpoint>(world, std::move(params)); }
+nr::EndpointFactory corvathFactory(World& world, Params params) { return factoryOf<CorvathEndpoint>(world, std::move(params)); }
+
+void registerKinds(World& world) {
+    nr::registerKind(kVelkorKind, velkorFactory(world));
+    nr::registerKind(kZarnexKind, zarnexFactory(world));
+    nr::registerKind(kCorvathKind, corvathFactory(world));
+}
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// World: what the simulated servers of one process share. The monitored
+// Zarnex Server's model is kept here by server name so that every connection
+// to any of the three servers sees the same state, and every login and
+// command a simulated server receives is logged here by server name, so a
+// test can check exactly what the library sent.
+#ifndef VKL_SIM_WORLD_H
+#define VKL_SIM_WORLD_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/ZarnexModel.h"
+
+namespace sim {
+
+struct LogEntry {
+    enum class Kind { Login, LoginRefused, Command, Unknown, Close };
+    Kind kind;
+    std::string text;  // the user name of a login, the text of a command
+    bool operator==(const LogEntry&) const = default;
+};
+
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The model of the Zarnex Server of that name. While any connection
+    // holds it, it is the same object. The Zarnex Server's own line is the
+    // authority on its settings: a model first made for a server that only
+    // monitors it takes the authoritative settings when they arrive.
+    std::shared_ptr<ZarnexModel> model(const std::string& zarnexName, const ModelSettings& settings,
+                                       bool authoritative);
+
+    void record(const std::string& server, LogEntry::Kind kind, const std::string& text);
+    std::vector<LogEntry> log(const std::string& server) const;
+    // Only the command texts the server received, in order.
+    std::vector<std::string> commands(const std::string& server) const;
+    // Texts the server did not know (each was answered with an error).
+    std::vector<std::string> unknown(const std::string& server) const;
+    void clearLogs();
+
+private:
+    mutable std::mutex mu_;
+    struct Slot {
+        std::weak_ptr<ZarnexModel> model;
+        bool authoritative = false;
+    };
+    std::map<std::string, Slot> models_;
+    std::map<std::string, std::vector<LogEntry>> logs_;
+};
+
+// The world the built-in endpoint kinds serve from.
+World& defaultWorld();
+
+}  // namespace sim
+
+#endif

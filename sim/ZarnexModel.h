@@ -1,0 +1,46 @@
+// ZarnexModel: the deterministic state of one simulated, monitored Zarnex
+// Server. All three simulated servers answer from the same model, so what the
+// Velkor Server samples and what the Zarnex Server's catalog shows agree.
+// Everything follows from the seed; the same seed gives the same answers.
+#ifndef VKL_SIM_ZARNEXMODEL_H
+#define VKL_SIM_ZARNEXMODEL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The "select @@version" text of a version number.
+std::string versionTextOf(const std::string& version);
+
+struct ModelSettings {
+    std::string serverName = "ZARNEX_SIM";
+    // "select @@version" text; the library reads its second "/" token.
+    std::string versionText = versionTextOf("11.5.1");
+    uint32_t seed = 1;
+};
+
+class ZarnexModel {
+public:
+    explicit ZarnexModel(ModelSettings settings);
+
+    const std::string& serverName() const { return settings_.serverName; }
+    const std::string& versionText() const { return settings_.versionText; }
+    uint32_t seed() const { return settings_.seed; }
+
+    // The model's own pseudo-random stream (splitmix32); later content such
+    // as processes and counters draws from it in a fixed order.
+    uint32_t nextRandom();
+
+    // Starts the model again from new settings.
+    void reset(ModelSettings settings);
+
+private:
+    ModelSettings settings_;
+    uint32_t state_;
+};
+
+}  // namespace sim
+
+#endif
