@@ -323,6 +323,19 @@ typedef int (*VKL_CALLBACK)(int clientId, int commandId, void *userData);
 #define VKL_INFO_ERROR_SOURCE          15 /* int */
 #define VKL_INFO_ERROR_FUNCTIONID      16 /* int */
 
+/* ---- server access: server types and command types ------------------------ */
+
+/* Which server a command goes to. */
+#define VKL_SERVER_T_CV  0 /* Corvath Server */
+#define VKL_SERVER_T_VKR 2 /* Velkor Server */
+#define VKL_SERVER_T_ZN  3 /* Zarnex Server */
+
+/* How a command is driven and which handler keeps its result tables. */
+#define VKL_COMMAND_T_BLOCKING 0
+#define VKL_COMMAND_T_COUNTER  1
+#define VKL_COMMAND_T_SNAPSHOT 2
+#define VKL_COMMAND_T_SUMMARY  3
+
 /* ---- functions ------------------------------------------------------------ */
 
 /* The library's version text as a new malloc copy in *text (the caller
