@@ -1,0 +1,110 @@
+#include "src/client/ClientRegistry.h"
+
+#include <new>
+
+#include "src/client/DataCenter.h"
+#include "src/client/ProcessState.h"
+#include "src/core/Trace.h"
+
+ClientRef& ClientRef::operator=(ClientRef&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    client_ = other.client_;
+    other.client_ = nullptr;
+  }
+  return *this;
+}
+
+void ClientRef::Reset() {
+  if (client_ != nullptr) client_->EndCall();
+  client_ = nullptr;
+}
+
+bool ClientRef::OthersInProgress() const {
+  return client_ != nullptr && client_->CallsInProgress() > 1;
+}
+
+int ValidateDataCenterList() { return PublishedProcessState() != nullptr ? 0 : 10; }
+
+int ValidateDataCenter(int clientId, ClientRef& out) {
+  out.Reset();
+  ProcessShared* shared = PublishedProcessState();
+  if (shared == nullptr) return 10;
+  vkl::os::RegistryGuard::ReadScope read(shared->guard);
+  DataCenter* found = shared->registry->Search(clientId);
+  if (found == nullptr) return 10;
+  // Taken inside the reader side, so a removal (a writer) either sees this
+  // hold or has already taken the client out of the registry.
+  found->BeginCall();
+  out = ClientRef(found);
+  return 0;
+}
+
+int AddDataCenterToList(std::unique_ptr<DataCenter>& context) {
+  ProcessShared* shared = PublishedProcessState();
+  if (shared == nullptr || !context) return 1;
+  vkl::os::RegistryGuard::WriteScope write(shared->guard);
+  return shared->registry->Insert(std::move(context));
+}
+
+int RemoveDataCenterFromList(int clientId, ClientRef* own) {
+  ProcessShared* shared = PublishedProcessState();
+  if (shared == nullptr) return 1;
+  vkl::os::RegistryGuard::WriteScope write(shared->guard);
+  DataCenter* found = shared->registry->Search(clientId);
+  if (found == nullptr) return 1;
+  const int mine = (own != nullptr && own->get() == found) ? 1 : 0;
+  if (found->CallsInProgress() > mine) return kRemoveInUse;
+  std::unique_ptr<DataCenter> removed = shared->registry->Remove(clientId);
+  if (mine == 1) {
+    own->Detach();
+    removed->EndCall();
+  }
+  // Deleting ends the client; reports made on the way find it no longer
+  // registered.
+  removed.reset();
+  return 0;
+}
+
+void BeginDataCenterListRead() {
+  if (ProcessShared* shared = PublishedProcessState()) shared->guard.BeginRead();
+}
+void EndDataCenterListRead() {
+  if (ProcessShared* shared = PublishedProcessState()) shared->guard.EndRead();
+}
+void BeginDataCenterListWrite() {
+  if (ProcessShared* shared = PublishedProcessState()) shared->guard.BeginWrite();
+}
+void EndDataCenterListWrite() {
+  if (ProcessShared* shared = PublishedProcessState()) shared->guard.EndWrite();
+}
+
+void SetNextClientIdForTesting(uint32_t next) {
+  ProcessShared* shared = PublishedProcessState();
+  if (shared == nullptr) return;
+  vkl::os::RegistryGuard::WriteScope write(shared->guard);
+  shared->registry->SetIdGenerator(next);
+}
+
+// The registry as the error reporter sees it: a found client stays held
+// until the reporter lets go of the reference.
+class RegistryLookup : public ClientLookup {
+ public:
+  std::shared_ptr<ErrorClientContext> ValidateDataCenter(int clientId) override {
+    ClientRef ref;
+    if (::ValidateDataCenter(clientId, ref) != 0) return nullptr;
+    DataCenter* client = ref.Detach();
+    try {
+      return std::shared_ptr<ErrorClientContext>(
+          client, [](ErrorClientContext* c) { static_cast<DataCenter*>(c)->EndCall(); });
+    } catch (const std::bad_alloc&) {
+      // The deleter has already ended the hold.
+      return nullptr;
+    }
+  }
+};
+
+void InstallClientLookup() {
+  static RegistryLookup lookup;
+  Error::SetClientLookup(&lookup);
+}

@@ -1,0 +1,401 @@
+#include "src/client/DataCenter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "src/client/ClientSeams.h"
+#include "src/core/Trace.h"
+
+namespace {
+
+constexpr int kFuncConnectEx = 8;
+constexpr int kFuncConnectProps = 9;
+
+bool IsTextProperty(int property) {
+  return property == VKL_PROP_APPNAME || property == VKL_PROP_IFILE ||
+         property == VKL_PROP_PASSWORD || property == VKL_PROP_SERVERNAME ||
+         property == VKL_PROP_USERNAME;
+}
+
+// A malloc copy of text for the caller to free; null when it cannot be had.
+char* HeapCopy(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+DataCenter::DataCenter(int apiVersion) : error_(apiVersion), apiVersion_(apiVersion) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::DataCenter()\n");
+  SetPtrError(&error_);
+  commandInfo_.SetPtrError(&error_);
+}
+
+DataCenter::DataCenter(VKL_ERROR_CALLBACK callback)
+    : error_(VKL_API_VER_PRE11_1), apiVersion_(VKL_API_VER_PRE11_1) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::DataCenter()\n");
+  SetPtrError(&error_);
+  commandInfo_.SetPtrError(&error_);
+  error_.SetErrorHandler(callback);
+}
+
+DataCenter::~DataCenter() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::~DataCenter()\n");
+  // The server control goes first: ending it drops the connections, which
+  // may still report through this context's reporter.
+  DeleteServerControl();
+}
+
+void DataCenter::DeleteServerControl() {
+  if (serverControl_ == nullptr) return;
+  ServerControl* control = serverControl_;
+  serverControl_ = nullptr;
+  DestroyServerControl(control);
+}
+
+void DataCenter::SetClientId(int id) {
+  clientId_ = id;
+  error_.SetClientId(id);
+}
+
+bool DataCenter::HasErrorCallback() const {
+  if (apiVersion_ == VKL_API_VER_PRE11_1) return error_.GetErrorHandler() != nullptr;
+  if (apiVersion_ == VKL_API_VER_11_1) return error_.GetErrorHandlerEx() != nullptr;
+  return false;
+}
+
+bool DataCenter::IsConnected() const {
+  return serverControl_ != nullptr && IsServerControlConnected(serverControl_);
+}
+
+int DataCenter::Report(int code, int severity, int functionId) {
+  return error_.DoErrCallback(code, severity, ERR_SRC_LIBRARY, functionId);
+}
+
+void DataCenter::ReportIfCallback(int code, int severity, int functionId) {
+  if (HasErrorCallback()) Report(code, severity, functionId);
+}
+
+int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
+                             int* outLength) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::ConnectProps()\n");
+  if (apiVersion_ != VKL_API_VER_11_1) {
+    ReportIfCallback(VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncConnectProps);
+    return 1;
+  }
+  if (buffer == nullptr && outLength == nullptr) {
+    ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
+    return 1;
+  }
+  const bool text = IsTextProperty(property);
+  // A text property may be read for its length alone.
+  if (buffer == nullptr && !text) return VKL_ERR_INVALID_PARAMETER;
+
+  std::string* textValue = nullptr;
+  switch (property) {
+    case VKL_PROP_APPNAME: textValue = &applicationName_; break;
+    case VKL_PROP_IFILE: textValue = &interfacesFile_; break;
+    case VKL_PROP_SERVERNAME: textValue = &serverName_; break;
+    case VKL_PROP_USERNAME: textValue = &userName_; break;
+    default: break;
+  }
+
+  switch (action) {
+    case VKL_ACTION_SET: {
+      if (text) {
+        if (buffer == nullptr) return VKL_ERR_INVALID_PARAMETER;
+        const char* source = *static_cast<const char* const*>(buffer);
+        if (source == nullptr) return VKL_ERR_INVALID_PARAMETER;
+        if (length < -1) {
+          ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
+          return 1;
+        }
+        // An explicit length never takes the copy past the terminator.
+        const std::size_t count = length == -1
+                                      ? std::strlen(source)
+                                      : strnlen(source, static_cast<std::size_t>(length));
+        bool stored = true;
+        if (property == VKL_PROP_PASSWORD) {
+          stored = password_.Assign(source, count);
+        } else {
+          try {
+            textValue->assign(source, count);
+          } catch (const std::bad_alloc&) {
+            stored = false;
+          }
+        }
+        if (!stored) {
+          ReportIfCallback(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, kFuncConnectProps);
+          return 1;
+        }
+        return 0;
+      }
+      switch (property) {
+        case VKL_PROP_ERROR_CALLBACK:
+          error_.SetErrorHandler(*static_cast<VKL_CALLBACK*>(buffer));
+          return 0;
+        case VKL_PROP_LOGIN_TIMEOUT: loginTimeout_ = *static_cast<int*>(buffer); return 0;
+        case VKL_PROP_PACKETSIZE: packetSize_ = *static_cast<int*>(buffer); return 0;
+        case VKL_PROP_SERVERMODE: serverMode_ = *static_cast<int*>(buffer); return 0;
+        case VKL_PROP_SPARE: spare_ = *static_cast<void**>(buffer); return 0;
+        case VKL_PROP_USERDATA: userData_ = *static_cast<void**>(buffer); return 0;
+        default: return 1;
+      }
+    }
+    case VKL_ACTION_GET: {
+      if (property == VKL_PROP_PASSWORD) {
+        ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
+        return 1;
+      }
+      if (textValue != nullptr) {
+        if (buffer != nullptr) {
+          char* copy = HeapCopy(*textValue);
+          if (copy == nullptr) {
+            ReportIfCallback(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, kFuncConnectProps);
+            return 1;
+          }
+          *static_cast<char**>(buffer) = copy;
+        }
+        if (outLength != nullptr) *outLength = static_cast<int>(textValue->size());
+        return 0;
+      }
+      switch (property) {
+        case VKL_PROP_ERROR_CALLBACK:
+          *static_cast<VKL_CALLBACK*>(buffer) = error_.GetErrorHandlerEx();
+          return 0;
+        case VKL_PROP_LOGIN_TIMEOUT: *static_cast<int*>(buffer) = loginTimeout_; return 0;
+        case VKL_PROP_PACKETSIZE: *static_cast<int*>(buffer) = packetSize_; return 0;
+        case VKL_PROP_SERVERMODE: *static_cast<int*>(buffer) = serverMode_; return 0;
+        case VKL_PROP_SPARE: *static_cast<void**>(buffer) = spare_; return 0;
+        case VKL_PROP_USERDATA: *static_cast<void**>(buffer) = userData_; return 0;
+        default: return 1;
+      }
+    }
+    case VKL_ACTION_CLEAR: {
+      if (textValue != nullptr) {
+        textValue->clear();
+        return 0;
+      }
+      switch (property) {
+        case VKL_PROP_PASSWORD: password_.Clear(); return 0;
+        case VKL_PROP_ERROR_CALLBACK:
+          ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
+          return 1;
+        case VKL_PROP_LOGIN_TIMEOUT: loginTimeout_ = 0; return 0;
+        case VKL_PROP_PACKETSIZE: packetSize_ = 0; return 0;
+        case VKL_PROP_SERVERMODE: serverMode_ = VKL_SERVER_MODE_LIVE; return 0;
+        case VKL_PROP_SPARE: spare_ = nullptr; return 0;
+        case VKL_PROP_USERDATA: userData_ = nullptr; return 0;
+        default: return 1;
+      }
+    }
+    default:
+      return 1;
+  }
+}
+
+int DataCenter::ConnectEx() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::ConnectEx()\n");
+  if (userName_.empty() || serverName_.empty() || !HasErrorCallback()) {
+    ReportIfCallback(VKL_ERR_INVALID_PROPERTY, ERR_SEV_FAILURE, kFuncConnectEx);
+    return 1;
+  }
+  if (IsConnected()) {
+    Report(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, kFuncConnectEx);
+    return 1;
+  }
+  if (Initialize(serverMode_, serverName_, userName_, password_.Get(), applicationName_,
+                 interfacesFile_, packetSize_, loginTimeout_) != 0) {
+    DeleteServerControl();
+    return 1;
+  }
+  if (serverMode_ == VKL_SERVER_MODE_HISTORICAL) return 0;
+  if (LoadCache() != 0) return 1;
+  if (CreateCounter() != 0) return 1;
+  if (TurnOnTraceFlags() != 0) return 1;
+  return 0;
+}
+
+int DataCenter::Initialize(int serverMode, const std::string& serverName,
+                           const std::string& userName, const std::string& password,
+                           const std::string& applicationName,
+                           const std::string& interfacesFile, int packetSize, int loginTimeout) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::Initialize()\n");
+  if (serverMode != VKL_SERVER_MODE_LIVE && serverMode != VKL_SERVER_MODE_HISTORICAL) {
+    Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, FUNC_DATACENTER_INITIALIZE);
+    return 1;
+  }
+  ServerControlLogin login;
+  try {
+    login.serverMode = serverMode;
+    login.serverName = serverName;
+    login.userName = userName;
+    login.password = &password;
+    login.applicationName = applicationName;
+    login.interfacesFile = interfacesFile;
+    login.packetSize = packetSize;
+    login.loginTimeout = loginTimeout;
+    if (serverMode == VKL_SERVER_MODE_LIVE) login.charset = charset_;
+  } catch (const std::bad_alloc&) {
+    Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, FUNC_DATACENTER_INITIALIZE);
+    return 1;
+  }
+  ServerControl* control = MakeServerControl(login, &error_);
+  if (control == nullptr) {
+    Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, FUNC_DATACENTER_INITIALIZE);
+    return 1;
+  }
+  DeleteServerControl();
+  serverControl_ = control;
+  // The server control has reported why it did not connect.
+  if (!IsServerControlConnected(serverControl_)) return 1;
+  // The catalog cache is initialised with the server control here once the
+  // cache is part of the context.
+  return 0;
+}
+
+// The catalog load, the counter set and the trace flag need a connected
+// server control; until one can be made there is nothing to load or send.
+int DataCenter::LoadCache() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::LoadCache()\n");
+  return IsConnected() ? 0 : 1;
+}
+
+int DataCenter::CreateCounter() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::CreateCounter()\n");
+  return IsConnected() ? 0 : 1;
+}
+
+int DataCenter::TurnOnTraceFlags() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::TurnOnTraceFlags()\n");
+  return IsConnected() ? 0 : 1;
+}
+
+int DataCenter::SetProperty(int property, void* buffer) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::SetProperty()\n");
+  if (property != 2 || buffer == nullptr) {
+    Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, FUNC_CACHE_PROPERTY);
+    return 1;
+  }
+  fakeData_ = *static_cast<int*>(buffer) == 1 ? 1 : 0;
+  return 0;
+}
+
+void DataCenter::SetCharset(const char* name) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::SetCharset()\n");
+  try {
+    charset_ = name != nullptr ? name : "";
+  } catch (const std::bad_alloc&) {
+    charset_.clear();
+  }
+}
+
+int DataCenter::GetCommandInfo(int commandId, int infoType, void* buffer, int* outLength) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::GetCommandInfo()\n");
+  CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry == nullptr) return VKL_ERR_INVALID_COMMANDID;
+  if (apiVersion_ != VKL_API_VER_11_1) return VKL_ERR_INVALID_API_CALL;
+  if (buffer == nullptr && outLength == nullptr) return VKL_ERR_INVALID_PARAMETER;
+  const bool text = infoType == VKL_INFO_ALARM_ACTION || infoType == VKL_INFO_ALARM_TIME ||
+                    infoType == VKL_INFO_ERROR_MESSAGE;
+  if (buffer == nullptr && !text) return VKL_ERR_INVALID_PARAMETER;
+  if (entry->GetKind() == CMDINFO_KIND_ALARM) {
+    if (infoType >= VKL_INFO_ERROR_MAPPED_SEVERITY && infoType <= VKL_INFO_ERROR_FUNCTIONID)
+      return VKL_ERR_INVALID_INFOTYPE_CONTEXT;
+  } else if (entry->GetKind() == CMDINFO_KIND_ERROR) {
+    if (infoType >= VKL_INFO_ALARM_ACTION && infoType <= VKL_INFO_ALARM_VIEWID)
+      return VKL_ERR_INVALID_INFOTYPE_CONTEXT;
+  } else {
+    return VKL_ERR_INTERNAL;
+  }
+
+  auto giveText = [&](const std::string& value) {
+    if (buffer != nullptr) {
+      char* copy = HeapCopy(value);
+      if (copy == nullptr) return VKL_ERR_NO_MEMORY;
+      *static_cast<char**>(buffer) = copy;
+    }
+    if (outLength != nullptr) *outLength = static_cast<int>(value.size());
+    return 0;
+  };
+  auto giveInt = [&](int value) {
+    *static_cast<int*>(buffer) = value;
+    return 0;
+  };
+  auto giveValue = [&](VKL_VALUE value) {
+    std::memcpy(buffer, &value, sizeof value);
+    return 0;
+  };
+
+  switch (infoType) {
+    case VKL_INFO_ALARM_ACTION: return giveText(entry->GetActionText());
+    case VKL_INFO_ALARM_ID: return giveInt(entry->GetAlarmId());
+    case VKL_INFO_ALARM_VALUE: return giveValue(entry->GetValue());
+    case VKL_INFO_ALARM_DATAITEM: {
+      auto* pair = static_cast<VKL_DATAITEM*>(std::malloc(sizeof(VKL_DATAITEM)));
+      if (pair == nullptr) return VKL_ERR_NO_MEMORY;
+      *pair = entry->GetDataItem();
+      *static_cast<VKL_DATAITEM**>(buffer) = pair;
+      return 0;
+    }
+    case VKL_INFO_ALARM_ROW: return giveInt(entry->GetRow());
+    case VKL_INFO_ALARM_THRESHOLD: return giveValue(entry->GetThreshold());
+    case VKL_INFO_ALARM_TIME: return giveText(entry->GetTimeText());
+    case VKL_INFO_ALARM_DATATYPE: return giveInt(entry->GetValueDataType());
+    case VKL_INFO_ALARM_VIEWID: return giveInt(entry->GetViewId());
+    case VKL_INFO_RESERVED: return giveInt(entry->GetReserved());
+    case VKL_INFO_ERROR_MAPPED_SEVERITY: return giveInt(entry->GetMappedSeverity());
+    case VKL_INFO_ERROR_MESSAGE: return giveText(entry->GetMessage());
+    case VKL_INFO_ERROR_CODE: return giveInt(entry->GetErrorCode());
+    case VKL_INFO_ERROR_SEVERITY: return giveInt(entry->GetSeverity());
+    case VKL_INFO_ERROR_SOURCE: return giveInt(entry->GetSource());
+    case VKL_INFO_ERROR_FUNCTIONID: return giveInt(entry->GetFunctionId());
+    default: return VKL_ERR_INTERNAL;
+  }
+}
+
+bool DataCenter::ContainsCommandInfo(int commandId) { return commandInfo_.Contains(commandId); }
+
+int DataCenter::GetCommandInfoKind(int commandId) {
+  CommandInfo* entry = commandInfo_.Search(commandId);
+  return entry != nullptr ? entry->GetKind() : -1;
+}
+
+void DataCenter::SetCommandInfoKind(int commandId, int kind) {
+  CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry != nullptr) entry->SetKind(kind);
+}
+
+void DataCenter::SetCommandInfoError(int commandId, const ErrorDetails& details) {
+  CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry == nullptr) return;
+  entry->SetErrorCode(details.code);
+  entry->SetSeverity(details.severity);
+  entry->SetMappedSeverity(details.mappedSeverity);
+  entry->SetSource(details.source);
+  try {
+    entry->SetMessage(details.message);
+  } catch (const std::bad_alloc&) {
+    entry->SetMessage(std::string());
+  }
+  entry->SetFunctionId(details.functionId);
+}
+
+int DataCenter::InsertErrorCommandInfo(int commandId, const ErrorDetails& details) {
+  std::unique_ptr<CommandInfo> entry;
+  try {
+    entry.reset(new CommandInfo(commandId, details.code, details.severity,
+                                details.mappedSeverity, details.source, details.message,
+                                details.functionId));
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  entry->SetPtrError(&error_);
+  return commandInfo_.Insert(std::move(entry));
+}
+
+void DataCenter::RemoveCommandInfo(int commandId) { commandInfo_.Remove(commandId); }

@@ -1,0 +1,131 @@
+// DataCenter: one client's context, everything the library holds behind a
+// client id: its error reporter, its connect properties, its pending command
+// information and its server control.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "src/client/CommandInfo.h"
+#include "src/client/SecretText.h"
+#include "src/core/Base.h"
+#include "src/core/Error.h"
+#include "src/core/MemberLists.h"
+#include "vkl.h"
+
+class ServerControl;
+
+// Function ids of the client context's own operations.
+inline constexpr int FUNC_DATACENTER_INITIALIZE = 39;
+inline constexpr int FUNC_CACHE_PROPERTY = 58;
+
+class DataCenter : public Base, public ErrorClientContext {
+ public:
+  // A context of the given API version (vkl_connect_alloc passes 2).
+  explicit DataCenter(int apiVersion);
+  // A context of API version 1 whose reporter calls this callback.
+  explicit DataCenter(VKL_ERROR_CALLBACK callback);
+  ~DataCenter() override;
+  DataCenter(const DataCenter&) = delete;
+  DataCenter& operator=(const DataCenter&) = delete;
+
+  // Sets, gets or clears connect property `property` (action 0, 1, 2); see
+  // vkl.h for what the value buffer holds. 0 done; 1 failure; 8 value buffer
+  // missing for a property that needs one (not reported).
+  int ConnectProps(int action, int property, void* buffer, int length, int* outLength);
+  // Connects with the properties. 0 connected; 1 failure.
+  int ConnectEx();
+  // Makes the server control for the mode and connects it. 0 / 1.
+  int Initialize(int serverMode, const std::string& serverName, const std::string& userName,
+                 const std::string& password, const std::string& applicationName,
+                 const std::string& interfacesFile, int packetSize, int loginTimeout);
+  // The connect-time catalog load, the counter set and the server's trace
+  // flag; each 0 / 1.
+  int LoadCache();
+  int CreateCounter();
+  int TurnOnTraceFlags();
+  // The catalog cache's property (only 2, built-in sample data). 0 / 1.
+  int SetProperty(int property, void* buffer);
+  void SetCharset(const char* name);
+  // One detail of the command-information entry under commandId; 0 or a
+  // code, never reported.
+  int GetCommandInfo(int commandId, int infoType, void* buffer, int* outLength);
+
+  // True when it has a server control and that control is connected.
+  bool IsConnected() const;
+  // True when the error reporter has a callback of the client's version.
+  bool HasErrorCallback() const;
+
+  Error* GetPtrError() { return &error_; }
+  ServerControl* GetPtrServerControl() const { return serverControl_; }
+  CommandInfoList* GetPtrCommandInfoList() { return &commandInfo_; }
+  void* GetUserData() const { return userData_; }
+  int GetClientId() const { return clientId_; }
+  // Stores the id the registry gave, here and in the error reporter.
+  void SetClientId(int id);
+  int GetApiVersion() const { return apiVersion_; }
+  const std::string& GetApplicationName() const { return applicationName_; }
+  const std::string& GetInterfacesFile() const { return interfacesFile_; }
+  const std::string& GetServerName() const { return serverName_; }
+  const std::string& GetUserName() const { return userName_; }
+  // For the connect only; never traced or handed to the application.
+  const std::string& GetPassword() const { return password_.Get(); }
+  int GetLoginTimeout() const { return loginTimeout_; }
+  int GetPacketSize() const { return packetSize_; }
+  void* GetSpare() const { return spare_; }
+  int GetServerMode() const { return serverMode_; }
+  int GetPlaybackFlag() const { return playbackFlag_; }
+  void SetPlaybackFlag(int flag) { playbackFlag_ = flag; }
+  const std::string& GetCharset() const { return charset_; }
+  int GetFakeDataProperty() const { return fakeData_; }
+
+  // Library calls in progress on this context (each registry lookup for a
+  // call holds one); the context is not freed while another is running.
+  void BeginCall() { callsInProgress_.fetch_add(1, std::memory_order_acq_rel); }
+  void EndCall() { callsInProgress_.fetch_sub(1, std::memory_order_acq_rel); }
+  int CallsInProgress() const { return callsInProgress_.load(std::memory_order_acquire); }
+
+  // ErrorClientContext: what the error reporter needs for an 11.1 report.
+  void* GetErrorUserData() override { return userData_; }
+  bool ContainsCommandInfo(int commandId) override;
+  int GetCommandInfoKind(int commandId) override;
+  void SetCommandInfoKind(int commandId, int kind) override;
+  void SetCommandInfoError(int commandId, const ErrorDetails& details) override;
+  int InsertErrorCommandInfo(int commandId, const ErrorDetails& details) override;
+  void RemoveCommandInfo(int commandId) override;
+
+ private:
+  int Report(int code, int severity, int functionId);
+  // Reports only when the reporter has a callback of the client's version.
+  void ReportIfCallback(int code, int severity, int functionId);
+  void DeleteServerControl();
+
+  Error error_;
+  CommandInfoList commandInfo_;
+  int clientId_ = 0;
+  ServerControl* serverControl_ = nullptr;  // owned; ended by DestroyServerControl
+  int apiVersion_;
+  void* userData_ = nullptr;
+  std::string applicationName_;
+  std::string interfacesFile_;
+  SecretText password_;
+  std::string serverName_;
+  std::string userName_;
+  int loginTimeout_ = 0;
+  int packetSize_ = 0;
+  void* spare_ = nullptr;
+  int serverMode_ = VKL_SERVER_MODE_LIVE;
+  int playbackFlag_ = 0;
+  std::string charset_;
+  // The catalog cache's property 2 until the cache itself is part of the
+  // context.
+  int fakeData_ = 0;
+  std::atomic<int> callsInProgress_{0};
+};
+
+template <>
+struct ListIdTraits<DataCenter> {
+  static int32_t GetId(const DataCenter& d) { return d.GetClientId(); }
+  static void SetId(DataCenter& d, int32_t id) { d.SetClientId(id); }
+};
