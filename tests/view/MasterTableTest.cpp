@@ -12,6 +12,7 @@
 #include "src/core/Catalog.h"
 #include "src/core/DataItemIds.h"
 #include "src/core/Error.h"
+#include "tests/view/RecordingReporter.h"
 
 namespace {
 
@@ -226,66 +227,27 @@ TEST(MasterTable, FragmentTexts)
     EXPECT_EQ(Split(MasterTable::ColumnItem(115), ',').size(), 9u);
 }
 
-// The missing-row report goes through the calling view's error reporter.
-class RecordingClient : public ErrorClientContext {
-public:
-    void* GetErrorUserData() override { return nullptr; }
-    bool ContainsCommandInfo(int) override { return false; }
-    int GetCommandInfoKind(int) override { return 0; }
-    void SetCommandInfoKind(int, int) override {}
-    void SetCommandInfoError(int, const ErrorDetails&) override {}
-    int InsertErrorCommandInfo(int, const ErrorDetails&) override { return 0; }
-    void RemoveCommandInfo(int) override {}
-};
-
-class OneClient : public ClientLookup {
-public:
-    std::shared_ptr<ErrorClientContext> ValidateDataCenter(int clientId) override
-    {
-        return clientId == 7 ? std::make_shared<RecordingClient>() : nullptr;
-    }
-};
-
-struct Report {
-    int code = -1;
-    int severity = -1;
-    int source = -1;
-    int functionId = -1;
-    std::string message;
-};
-Report gLastReport;
-
-int Record(int, int code, int severity, int, int source, const char* message, int functionId)
-{
-    gLastReport = {code, severity, source, functionId, message != nullptr ? message : ""};
-    return 0;
-}
-
 TEST(MasterTable, SearchMasteronSvrTypeReportsAMissingRow)
 {
-    OneClient registry;
-    Error::SetClientLookup(&registry);
-    Error error(VKL_API_VER_PRE11_1);
-    error.SetClientId(7);
-    error.SetErrorHandler(static_cast<VKL_ERROR_CALLBACK>(&Record));
-
+    RecordingReporter reporter;
+    const RecordedReport& last = RecordingReporter::Last();
     int32_t row = -1;
     EXPECT_EQ(MasterTable::SearchMasteronSvrType(DI_LOGIN_NAME, MasterTable::kServerZarnex, row,
-                                                 &error),
+                                                 reporter.error()),
               1);
     EXPECT_EQ(row, -1);
-    EXPECT_EQ(gLastReport.code, 37);
-    EXPECT_EQ(gLastReport.severity, 3);
-    EXPECT_EQ(gLastReport.source, 2);
-    EXPECT_EQ(gLastReport.functionId, 116);
-    EXPECT_EQ(gLastReport.message, "Internal error.");
+    EXPECT_EQ(last.code, 37);
+    EXPECT_EQ(last.severity, 3);
+    EXPECT_EQ(last.source, 2);
+    EXPECT_EQ(last.functionId, 116);
+    EXPECT_EQ(last.message, "Internal error.");
+    EXPECT_EQ(last.count, 1);
 
-    gLastReport = {};
-    EXPECT_EQ(MasterTable::SearchMasteronSvrType(DI_SPID, MasterTable::kServerZarnex, row, &error),
+    EXPECT_EQ(MasterTable::SearchMasteronSvrType(DI_SPID, MasterTable::kServerZarnex, row,
+                                                 reporter.error()),
               0);
     EXPECT_EQ(row, 2);
-    EXPECT_EQ(gLastReport.code, -1);
-    Error::SetClientLookup(nullptr);
+    EXPECT_EQ(last.count, 1);
 }
 
 }  // namespace
