@@ -70,17 +70,15 @@ public:
     int32_t GetName() const { return names_.empty() ? 0 : names_[0]; }
     int32_t GetStat() const { return stats_.empty() ? 0 : stats_[0]; }
     int32_t GetSource() const { return source_; }
-    void SetSource(int32_t source) { source_ = source; }
     int32_t GetLevel() const { return level_; }
-    void SetLevel(int32_t level) { level_ = level; }
     AlarmList* GetPtrAlarmList() { return &alarms_; }
 
     Filter* GetPtrFilter() const { return activeFilter_.get(); }
     // Replaces the active filter, deleting the one it had.
     void SetPtrFilter(std::unique_ptr<Filter> filter) { activeFilter_ = std::move(filter); }
-    std::unique_ptr<Filter> ReleasePtrFilter() { return std::move(activeFilter_); }
     Filter* GetPtrPendingFilter() const { return pendingFilter_.get(); }
     void SetPtrPendingFilter(std::unique_ptr<Filter> filter) { pendingFilter_ = std::move(filter); }
+    // Hands the pending filter over (to become the active one).
     std::unique_ptr<Filter> ReleasePtrPendingFilter() { return std::move(pendingFilter_); }
 
     // The list values are appended to: sub-column 0's own list, or the list

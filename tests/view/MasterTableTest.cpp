@@ -105,7 +105,9 @@ TEST(MasterTable, VersionFits)
         {1, 12, false}, {2, 2, true},   {2, 4, false},  {3, 2, true},   {5, 2, false},
         {5, 4, true},   {7, 4, false},  {7, 6, true},   {7, 10, true},  {9, 6, false},
         {9, 8, true},   {11, 8, false}, {11, 10, true}, {4, 4, true},   {4, 6, false},
-        {11, 11, false}, {7, 7, false}, {-1, 2, false},
+        {11, 11, false}, {7, 7, false}, {-1, 2, false}, {11, 2, false}, {11, 4, false},
+        {11, 6, false}, {2, 6, false}, {2, 8, false},  {2, 10, false}, {3, 4, true},
+        {3, 10, true},  {9, 10, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MasterTable::VersionFits(c.row, c.server), c.fits)
