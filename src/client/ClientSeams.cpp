@@ -3,6 +3,7 @@
 // be made, so that nothing pretends to connect.
 #include "src/client/ClientSeams.h"
 
+#include <atomic>
 #include <new>
 
 std::unique_ptr<ProcessObject> MakeProcessDefaultView(Error* error) {
@@ -24,18 +25,28 @@ ProcessServerControl MakeProcessServerControl(int serverMode, const std::string&
 
 const RuleTableHooks* ProcessRuleTableHooks() { return nullptr; }
 
+namespace {
+std::atomic<const ServerControlSeamForTesting*> testSeam{nullptr};
+}  // namespace
+
+void SetServerControlSeamForTesting(const ServerControlSeamForTesting* seam) {
+  testSeam.store(seam);
+}
+
 ServerControl* MakeServerControl(const ServerControlLogin& login, Error* error) {
-  (void)login;
-  (void)error;
+  if (const ServerControlSeamForTesting* seam = testSeam.load()) return seam->make(login, error);
   return nullptr;
 }
 
 void DestroyServerControl(ServerControl* control) {
-  // Nothing can be made yet, so nothing is ever handed here.
-  (void)control;
+  if (const ServerControlSeamForTesting* seam = testSeam.load()) {
+    seam->destroy(control);
+    return;
+  }
+  // Nothing can be made yet, so nothing else is ever handed here.
 }
 
 bool IsServerControlConnected(const ServerControl* control) {
-  (void)control;
+  if (const ServerControlSeamForTesting* seam = testSeam.load()) return seam->connected(control);
   return false;
 }

@@ -55,3 +55,12 @@ ServerControl* MakeServerControl(const ServerControlLogin& login, Error* error);
 void DestroyServerControl(ServerControl* control);
 // True when the server control is connected.
 bool IsServerControlConnected(const ServerControl* control);
+
+// For tests: stands in for the three server-control seams above (null
+// restores them).
+struct ServerControlSeamForTesting {
+  ServerControl* (*make)(const ServerControlLogin& login, Error* error);
+  void (*destroy)(ServerControl* control);
+  bool (*connected)(const ServerControl* control);
+};
+void SetServerControlSeamForTesting(const ServerControlSeamForTesting* seam);

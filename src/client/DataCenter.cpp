@@ -258,21 +258,22 @@ int DataCenter::Initialize(int serverMode, const std::string& serverName,
   return 0;
 }
 
-// The catalog load, the counter set and the trace flag need a connected
-// server control; until one can be made there is nothing to load or send.
+// The catalog load, the counter set and the trace flag need the catalog
+// cache and the counter sets, which are not part of the context yet: until
+// they are, each step fails rather than pretend.
 int DataCenter::LoadCache() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::LoadCache()\n");
-  return IsConnected() ? 0 : 1;
+  return 1;
 }
 
 int DataCenter::CreateCounter() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::CreateCounter()\n");
-  return IsConnected() ? 0 : 1;
+  return 1;
 }
 
 int DataCenter::TurnOnTraceFlags() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::TurnOnTraceFlags()\n");
-  return IsConnected() ? 0 : 1;
+  return 1;
 }
 
 int DataCenter::SetProperty(int property, void* buffer) {
