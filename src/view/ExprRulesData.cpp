@@ -233,15 +233,15 @@ static_assert(std::size(kKeys) == 17 && std::size(kNames) == 14 && std::size(kSy
 
 }  // namespace
 
-const RuleSetSpec kRules_11_1 = {
+const RuleSetLists kRules_11_1 = {
     "ExprRules_11_1", nullptr, kEmpty, {}, kKeys, kResults, kSystemLevel, kNames,
     kResultKeys,      kNameKeys,
 };
-const RuleSetSpec kRules_11_0 = {"ExprRules_11_0", &kRules_11_1, kRemoved_11_0, {}, {}, {},
+const RuleSetLists kRules_11_0 = {"ExprRules_11_0", &kRules_11_1, kRemoved_11_0, {}, {}, {},
                                  {},               {},           {},            {}};
-const RuleSetSpec kRules_10_0 = {"ExprRules_10_0", &kRules_11_0, kRemoved_10_0, {}, {}, {},
+const RuleSetLists kRules_10_0 = {"ExprRules_10_0", &kRules_11_0, kRemoved_10_0, {}, {}, {},
                                  {},               {},           {},            {}};
-const RuleSetSpec kRules_4_9 = {"ExprRules_4_9", &kRules_10_0, kRemoved_4_9, kOverrides_4_9, {}, {},
+const RuleSetLists kRules_4_9 = {"ExprRules_4_9", &kRules_10_0, kRemoved_4_9, kOverrides_4_9, {}, {},
                                 {},              {},           {},           {}};
 
 }  // namespace exprrules

@@ -18,9 +18,9 @@ struct KeyRule {
 
 // One rule set: either the full lists (base is null) or a base set with
 // items removed and some result rows replaced.
-struct RuleSetSpec {
+struct RuleSetLists {
     const char* name;
-    const RuleSetSpec* base;
+    const RuleSetLists* base;
     std::span<const int32_t> removed;
     std::span<const KeyRule> resultOverrides;
     // full lists, only when base is null
@@ -32,9 +32,9 @@ struct RuleSetSpec {
     std::span<const KeyRule> nameKeys;
 };
 
-extern const RuleSetSpec kRules_11_1;
-extern const RuleSetSpec kRules_11_0;
-extern const RuleSetSpec kRules_10_0;
-extern const RuleSetSpec kRules_4_9;
+extern const RuleSetLists kRules_11_1;
+extern const RuleSetLists kRules_11_0;
+extern const RuleSetLists kRules_10_0;
+extern const RuleSetLists kRules_4_9;
 
 }  // namespace exprrules

@@ -23,18 +23,18 @@ int32_t CountOf(const ValueSet* set)
     return set != nullptr ? set->Count() : 0;
 }
 
-// Builds the five maps of a rule set from its spec: the newest set's lists
+// Builds the five maps of a rule set from its lists: the newest set's lists
 // without every item removed on the way down to this set, with the result
 // rows this set (or a set between) takes differently.
-std::unique_ptr<RuleTables> BuildTables(const exprrules::RuleSetSpec& spec)
+std::unique_ptr<RuleTables> BuildTables(const exprrules::RuleSetLists& lists)
 {
     using exprrules::KeyRule;
-    using exprrules::RuleSetSpec;
+    using exprrules::RuleSetLists;
 
     std::unordered_set<int32_t> removed;
     std::vector<const KeyRule*> overrides;  // newest first
-    const RuleSetSpec* root = &spec;
-    for (const RuleSetSpec* s = &spec; s != nullptr; s = s->base) {
+    const RuleSetLists* root = &lists;
+    for (const RuleSetLists* s = &lists; s != nullptr; s = s->base) {
         removed.insert(s->removed.begin(), s->removed.end());
         for (const KeyRule& rule : s->resultOverrides) overrides.push_back(&rule);
         root = s;
@@ -96,14 +96,14 @@ std::unique_ptr<RuleTables> BuildTables(const exprrules::RuleSetSpec& spec)
 }
 
 // Builds into slot; on running out of memory the slot stays empty.
-int32_t InitInto(std::unique_ptr<RuleTables>& slot, const exprrules::RuleSetSpec& spec)
+int32_t InitInto(std::unique_ptr<RuleTables>& slot, const exprrules::RuleSetLists& lists)
 {
-    trace(TRACE_MSG, "MSG: Inside %s::InitTables", spec.name);
+    trace(TRACE_MSG, "MSG: Inside %s::InitTables", lists.name);
     slot.reset();
     try {
-        slot = BuildTables(spec);
+        slot = BuildTables(lists);
     } catch (const std::bad_alloc&) {
-        trace(TRACE_ERR, "ERR: out of memory in %s::InitTables", spec.name);
+        trace(TRACE_ERR, "ERR: out of memory in %s::InitTables", lists.name);
         return 0;
     }
     return 1;

@@ -13,7 +13,7 @@
 #include "src/core/Dictionaries.h"
 
 namespace exprrules {
-struct RuleSetSpec;
+struct RuleSetLists;
 }
 
 // The five maps of one rule set. Built by the set's InitTables, read-only
