@@ -78,8 +78,7 @@ constexpr int32_t kProcStateCnt[] = {DI_PROC_STATE_CNT};
 constexpr int32_t kStpTimes[] = {DI_STP_CPU_TIME, DI_STP_ELAPSED_TIME, DI_STP_NUM_TIMES_EXECUTED};
 constexpr int32_t kStpInfo[] = {DI_STP_EXECUTION_CLASS, DI_STP_LINE_TEXT};
 
-constexpr int32_t kNone[] = {0};  // spans below take its first zero elements
-constexpr std::span<const int32_t> kEmpty(kNone, 0);
+constexpr std::span<const int32_t> kEmpty{};
 
 constexpr int32_t kAppName[] = {DI_APPLICATION_NAME};
 constexpr int32_t kSpid[] = {DI_SPID};
