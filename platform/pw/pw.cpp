@@ -208,7 +208,9 @@ int pw_dt_make(int year, int month, int mday, int hour, int minute, int second, 
   const int64_t days = DaysFromCivil(year, month + 1, mday) - kEpochShift;
   if (days < INT32_MIN || days > INT32_MAX) return PW_FAIL;
   out->dtdays = static_cast<int32_t>(days);
-  out->dttime = ((hour * 60 + minute) * 60 + second) * PW_TICKS_PER_SECOND + msecond * 3 / 10;
+  // Rounding up makes make(crack(x)) == x; 997..999 ms stay in the second.
+  const int ticks = std::min((msecond * 3 + 9) / 10, PW_TICKS_PER_SECOND - 1);
+  out->dttime = ((hour * 60 + minute) * 60 + second) * PW_TICKS_PER_SECOND + ticks;
   return PW_SUCCEED;
 }
 

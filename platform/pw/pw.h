@@ -121,7 +121,7 @@ int pw_locale(PW_CONTEXT *ctx, int action, PW_LOCALE *locale, int type, char *bu
 int pw_dt_crack(PW_CONTEXT *ctx, int datatype, const void *datetime, PW_DATEREC *rec);
 
 /* Builds a date-time from calendar fields (month 0 to 11, milliseconds
- * rounded down to the tick); the inverse of pw_dt_crack for the servers and
+ * rounded up to the next tick); the inverse of pw_dt_crack for the servers and
  * tests that produce date-times. Fails for fields out of range. */
 int pw_dt_make(int year, int month, int mday, int hour, int minute, int second,
                int msecond, PW_DATETIME *out);

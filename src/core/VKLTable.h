@@ -98,4 +98,5 @@ class VKLTable : public Base {
   ItemList colDefs_;   // OVStringItem per column
   ItemList diNames_;   // OVIntItem per column
   ItemList diStats_;   // OVIntItem per column
+  std::vector<int> colKinds_;  // item type code per column
 };
