@@ -32,7 +32,8 @@ struct Delivered {
 
 inline std::mutex recordLock;
 inline std::vector<Delivered> reports;
-// Run inside the 11.1 callback after the details were read, if set.
+// Run inside the 11.1 and the pre-11.1 callback after the details were
+// recorded, if set.
 inline std::function<void(int clientId)> duringCallback;
 
 inline void ClearReports() {
@@ -55,8 +56,11 @@ inline int PreCallback(int clientId, int code, int severity, int mapped, int sou
   d.source = source;
   d.message = message != nullptr ? message : "(null)";
   d.functionId = functionId;
-  std::lock_guard<std::mutex> hold(recordLock);
-  reports.push_back(d);
+  {
+    std::lock_guard<std::mutex> hold(recordLock);
+    reports.push_back(d);
+  }
+  if (duringCallback) duringCallback(clientId);
   return 0;
 }
 
