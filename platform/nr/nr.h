@@ -30,7 +30,7 @@ extern "C" {
 
 typedef PW_CONTEXT NR_CONTEXT;
 typedef struct nr_connection NR_CONNECTION;
-typedef struct nr_command NR_COMMAND;
+typedef struct nr_command_s NR_COMMAND;
 
 /* ---- return codes (also the status of a polled completion) ---------- */
 #define NR_SUCCEED 1
