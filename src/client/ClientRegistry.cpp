@@ -31,7 +31,11 @@ int ValidateDataCenter(int clientId, ClientRef& out) {
   ProcessShared* shared = PublishedProcessState();
   if (shared == nullptr) return 10;
   vkl::os::RegistryGuard::ReadScope read(shared->guard);
-  DataCenter* found = shared->registry->Search(clientId);
+  // Lookups run side by side, so they must not move the list's cursor as
+  // Search does: a plain search leaves the list untouched. Ids below 1 and
+  // ids never issued belong to no member.
+  DataCenter* found = shared->registry->FindFirst(
+      [clientId](const DataCenter& d) { return d.GetClientId() == clientId; });
   if (found == nullptr) return 10;
   // Taken inside the reader side, so a removal (a writer) either sees this
   // hold or has already taken the client out of the registry.
@@ -56,6 +60,7 @@ int RemoveDataCenterFromList(int clientId, ClientRef* own) {
   const int mine = (own != nullptr && own->get() == found) ? 1 : 0;
   if (found->CallsInProgress() > mine) return kRemoveInUse;
   std::unique_ptr<DataCenter> removed = shared->registry->Remove(clientId);
+  if (!removed) return 1;
   if (mine == 1) {
     own->Detach();
     removed->EndCall();
@@ -96,7 +101,9 @@ class RegistryLookup : public ClientLookup {
     DataCenter* client = ref.Detach();
     try {
       return std::shared_ptr<ErrorClientContext>(
-          client, [](ErrorClientContext* c) { static_cast<DataCenter*>(c)->EndCall(); });
+          client, [](ErrorClientContext* c) {
+            if (c != nullptr) static_cast<DataCenter*>(c)->EndCall();
+          });
     } catch (const std::bad_alloc&) {
       // The deleter has already ended the hold.
       return nullptr;
