@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <new>
-#include <optional>
 
 #include "platform/os/ProcessMutex.h"
 #include "src/client/ProcessState.h"
