@@ -385,7 +385,10 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
                               int *outLength);
 /* Connects an 11.1 client with its properties. */
 VKL_API int vkl_connect_ex(int clientId);
-/* Removes an 11.1 client once it is closed. */
+/* Removes an 11.1 client once it is closed. Like vkl_disconnect, it is
+ * refused (1, code 30 reported) while another call on the same client is in
+ * progress: from inside one of the client's callbacks, or on another thread;
+ * the caller may try again once that call has returned. */
 VKL_API int vkl_connect_drop(int clientId);
 /* Closes and removes a client made by vkl_connect. */
 VKL_API int vkl_disconnect(int clientId);
