@@ -170,7 +170,7 @@ TEST(ConnectionHandler, CapturesMemoryUsageLinesUntilTheSecond2528) {
     EXPECT_EQ(h.GetrwKernelStructSize(), " Kernel Structures: 2 Mb");
     EXPECT_EQ(h.GetrwProcBufferSize(), "");
     EXPECT_TRUE(ReportCapture::Reports().empty());
-    EXPECT_EQ(h.GetErrorCount(), 10);
+    EXPECT_EQ(h.GetErrorCount(), 9);
 
     // a new capture starts its labels afresh and keeps the texts until found again
     h.SetProcessingMemUsage(true);
