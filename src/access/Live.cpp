@@ -325,7 +325,8 @@ int Live::LivePropel() {
                        loaded(snapshotHandler_);
         return v || z;
     };
-    while (waiting()) PropelOnce();
+    while (waiting())
+        if (!PropelOnce()) break;
 
     // A loaded command that can no longer complete is a failure too.
     if (loaded(counterHandler_) || loaded(summaryHandler_) || loaded(snapshotHandler_)) stuck = true;

@@ -85,8 +85,10 @@ int ServerControl::SendCommandToServer(int, int) { return 1; }
 void ServerControl::SetMemUsageCommandFlag() {}
 int ServerControl::SetServerCommand(int, const char*) { return 1; }
 
-void ServerControl::PropelOnce() {
-    if (context_) context_->poll();
+bool ServerControl::PropelOnce() {
+    if (!context_) return false;
+    const int32_t rc = context_->poll();
+    return rc != NR_QUIET && rc != NR_FAIL;
 }
 
 bool ServerControl::HasStopped(const OVConnectionHandler* handler) {
@@ -107,15 +109,17 @@ bool ServerControl::CanSend(const OVConnectionHandler* handler) {
 
 int ServerControl::ConnectPropel(OVConnectionHandler* handler, int state) {
     trace(TRACE_MSG, "MSG: Inside ServerControl::ConnectPropel");
-    while (handler != nullptr && handler->GetState() == state && !HasStopped(handler)) PropelOnce();
+    while (handler != nullptr && handler->GetState() == state && !HasStopped(handler))
+        if (!PropelOnce()) break;
     return 0;
 }
 
 int ServerControl::DisconnectPropel(OVConnectionHandler* handler) {
     trace(TRACE_MSG, "MSG: Inside ServerControl::DisconnectPropel");
+    bool progress = true;
     do {
-        PropelOnce();
-    } while (handler != nullptr && handler->GetState() != CONN_STATE_DROPPED &&
+        progress = PropelOnce();
+    } while (progress && handler != nullptr && handler->GetState() != CONN_STATE_DROPPED &&
              handler->GetState() != CONN_STATE_DEAD && handler->GetConnection() != nullptr &&
              handler->GetConnection()->state() != StateError &&
              handler->GetConnection()->state() != StateUnconnected);
@@ -127,6 +131,6 @@ int ServerControl::WaitForCommand(OVConnectionHandler* connHandler, OVCommandHan
     connHandler->SetState(CONN_STATE_BUSY);
     while (connHandler->GetState() == CONN_STATE_BUSY && !HasStopped(connHandler) &&
            (cmdHandler == nullptr || cmdHandler->GetState() == CMD_STATE_LOADED))
-        PropelOnce();
+        if (!PropelOnce()) break;
     return 0;
 }

@@ -54,8 +54,10 @@ public:
     void SetVersionCode(int code) { versionCode_ = code; }
     int GetVersionCode() const { return versionCode_; }
 
-    // One poll of the context (at most one completion).
-    void PropelOnce();
+    // One poll of the context (at most one completion); true while a wait
+    // may still see progress, false when nothing is outstanding on any
+    // connection or the poll itself failed, so no wait can hang on it.
+    bool PropelOnce();
     // Polls while the handler's state equals state and its connection is
     // still on its way; 0.
     int ConnectPropel(OVConnectionHandler* handler, int state);

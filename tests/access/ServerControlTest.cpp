@@ -404,6 +404,46 @@ TEST_F(ServerControlTest, BlockingCommandsAndTheirFailures) {
     EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 0);
 }
 
+TEST_F(ServerControlTest, WaitsEndOnADroppedConnectionAndNeverMarkItBusy) {
+    auto zarnex = std::make_shared<nr::ScriptedEndpoint>();
+    zarnex->on("select show_role()", NameRow(nr::cellText("sa_role")));
+    zarnex->on("select 1", {nr::Step::drop()});
+    nr::registerServer("ZARNEX_SIM", zarnex);
+    auto live = MakeLive("VELKOR_SIM", "monitor", "monitor");
+    ASSERT_TRUE(live->IsConnected());
+    OVConnectionHandler* zn = live->GetServerConnHandler(VKL_SERVER_T_ZN);
+
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select 1");
+    EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 1);
+    ASSERT_EQ(Reports().size(), 2u);
+    ExpectReport(Reports()[0], NR_MSG_CONNECTION_LOST & 255, NR_SV_COMM_FAIL, 3, 51);
+    ExpectReport(Reports()[1], 3, 3, 2, 0);
+    EXPECT_EQ(zn->GetState(), CONN_STATE_DEAD);
+
+    // a dead connection takes no further command and is not waited on
+    EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 1);
+    EXPECT_EQ(zn->GetState(), CONN_STATE_DEAD);
+    ASSERT_EQ(Reports().size(), 3u);
+    ExpectReport(Reports()[2], 3, 3, 2, 0);
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select @@version");
+    live->LoadCommandForServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT);
+    EXPECT_EQ(live->LivePropel(), 1);
+    EXPECT_EQ(zn->GetState(), CONN_STATE_DEAD);
+    EXPECT_EQ(zarnex->commands(), (std::vector<std::string>{"select show_role()", "select 1"}));
+}
+
+TEST_F(ServerControlTest, SlowAnswersAreWaitedForWithoutWallTime) {
+    nr::useVirtualTime(true);
+    nr::Steps steps = NameRow(nr::cellText("ZARNEX_SIM"));
+    steps.insert(steps.begin(), nr::Step::delay(5000));
+    nr::registerServer("ODD_VKR", VelkorAnswering(steps));
+    auto live = MakeLive("ODD_VKR", "monitor", "monitor");
+    EXPECT_TRUE(live->IsConnected());
+    EXPECT_TRUE(Reports().empty());
+    live.reset();
+    nr::useVirtualTime(false);
+}
+
 TEST_F(ServerControlTest, HistoricalAcceptsOnlyItsOwnPair) {
     auto h = MakeHistorical("CORVATH_SIM", "monitor", "monitor");
     ASSERT_TRUE(h->IsConnected());
