@@ -1,5 +1,6 @@
 #include "src/access/ServerControl.h"
 
+#include <algorithm>
 #include <new>
 
 #include "src/access/AsyncConnection.h"
@@ -35,6 +36,8 @@ ServerControl::ServerControl(int serverMode, const char* serverName, const char*
 ServerControl::~ServerControl() {
     trace(TRACE_MSG, "MSG: Inside ServerControl::~ServerControl");
     ReleaseContext();
+    // The password is kept only as long as a connect may need it.
+    std::fill(password_.begin(), password_.end(), '\0');
 }
 
 void ServerControl::ReleaseContext() {

@@ -57,6 +57,8 @@ struct Case {
     std::optional<Expected> report;
     int state;              // handler state afterwards (it starts idle)
     const char* queryPlan;  // captured plan text afterwards
+    bool capture = false;   // a memory-usage capture runs
+    const char* memTexts = "";  // the six memory-usage texts afterwards, joined
 };
 
 class NotifyError : public ::testing::TestWithParam<Case> {};
@@ -67,6 +69,7 @@ TEST_P(NotifyError, ReportsOrCaptures) {
     OVConnectionHandler h(c.serverType, capture.error());
     h.SetState(CONN_STATE_IDLE);
     h.SetFirstCommand(c.first);
+    h.SetProcessingMemUsage(c.capture);
     HandlerMessage m;
     m.kind = c.kind;
     m.number = c.number;
@@ -95,6 +98,9 @@ TEST_P(NotifyError, ReportsOrCaptures) {
     }
     EXPECT_EQ(h.GetState(), c.state);
     EXPECT_EQ(h.GetrwQueryPlanText(), c.queryPlan);
+    EXPECT_EQ(h.GetrwCodeSize() + h.GetrwKernelStructSize() + h.GetrwPageCacheSize() + h.GetrwProcBufferSize() +
+                  h.GetrwProcHeaderSize() + h.GetrwServerStructSize(),
+              c.memTexts);
 }
 
 const int IDLE = CONN_STATE_IDLE;
@@ -139,7 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ClientLost", false, ZN, C, 0x0501, 5, "lost", kCommFailure, Expected{1, 3, kCommFailure}, DEAD, ""},
         Case{"ClientInform", false, ZN, C, 0x0007, 0, "note", nullptr, Expected{7, 3, "note"}, IDLE, ""},
         Case{"ClientRefused", false, VKR, C, 0x0403, 4, "refused", "Configuration failure", Expected{3, 3,
-             "Configuration failure"}, DEAD, ""}),
+             "Configuration failure"}, DEAD, ""},
+        // during a memory-usage capture
+        Case{"CaptureProcHeaders", false, ZN, S, 0, 10, " Proc Headers: 3 Mb", nullptr, std::nullopt, IDLE, "", true,
+             " Proc Headers: 3 Mb"},
+        Case{"CaptureOtherLine", false, ZN, S, 0, 10, "Memory usage:", nullptr, std::nullopt, IDLE, "", true, ""},
+        Case{"Capture2528", false, ZN, S, 2528, 10, "DBCC execution completed.", nullptr, std::nullopt, IDLE, "", true,
+             ""},
+        Case{"CaptureStillReports", false, ZN, S, 7000, 16, "t", nullptr, Expected{7000, 4, "t"}, IDLE, "", true, ""},
+        Case{"CaptureFirstCommand", true, VKR, S, 0, 10, " Code size: 1", nullptr, Expected{0, 0, kText6}, IDLE, "",
+             true, ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(ConnectionHandler, CapturesMemoryUsageLinesUntilTheSecond2528) {
