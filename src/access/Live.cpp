@@ -1,5 +1,7 @@
 #include "src/access/Live.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "src/access/AsyncConnection.h"
@@ -12,6 +14,13 @@ constexpr const char* kStatusCommand = "vkr_status server";
 constexpr const char* kRoleCommand = "select show_role()";
 constexpr const char* kAdminRole = "sa_role";
 constexpr size_t kMaxServerName = 255;
+constexpr const char* kProbeUserSetting = "VKL_PROBE_USER";
+constexpr const char* kProbePasswordSetting = "VKL_PROBE_PASSWORD";
+
+std::string Setting(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string(fallback);
+}
 
 std::string StripBlanks(const std::string& s) {
     const size_t first = s.find_first_not_of(' ');
@@ -54,6 +63,9 @@ Live::Live(int serverMode, const char* serverName, const char* userName, const c
     trace(TRACE_MSG, "MSG: Inside Live::Live");
     Connect(charsetName);
 }
+
+std::string Live::ProbeUser() { return Setting(kProbeUserSetting, "probe"); }
+std::string Live::ProbePassword() { return Setting(kProbePasswordSetting, ""); }
 
 bool Live::IsUsableServerName(const std::string& name) {
     if (name.empty() || name.size() > kMaxServerName) return false;
@@ -119,9 +131,13 @@ void Live::Connect(const char* charsetName) {
             zarnexConnHandler_.reset();
         else
             retired_.push_back(std::move(zarnexConnHandler_));
-        if (ConnectToServer(zarnexConnHandler_, VKL_SERVER_T_ZN, zarnexName_.c_str(), UserName().c_str(),
-                            Password().c_str(), AppName().c_str(), true) != 0)
-            return;
+        // The probe login carries the probe account, never the user's own.
+        const std::string probeUser = ProbeUser();
+        std::string probePassword = ProbePassword();
+        const int rc = ConnectToServer(zarnexConnHandler_, VKL_SERVER_T_ZN, zarnexName_.c_str(), probeUser.c_str(),
+                                       probePassword.c_str(), AppName().c_str(), true);
+        std::fill(probePassword.begin(), probePassword.end(), '\0');
+        if (rc != 0) return;
         if (QueryConnectionPrivileges(&privileged) != 0) return;
         if (!privileged) {
             ReportError(VKL_ERR_LOGIN_SETUP, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, FID_LIVE_CONNECT);

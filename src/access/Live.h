@@ -47,6 +47,12 @@ public:
     void CleanupCommandHandler(OVCommandHandler* handler);
     int QueryConnectionPrivileges(bool* privileged);
 
+    // The probe account the fallback logs in with: the settings
+    // VKL_PROBE_USER and VKL_PROBE_PASSWORD (environment), by default
+    // "probe" and the empty password.
+    static std::string ProbeUser();
+    static std::string ProbePassword();
+
     // Whether the name a Velkor Server gave for its Zarnex Server may be
     // used: non-empty, printable ASCII, at most 255 bytes.
     static bool IsUsableServerName(const std::string& name);
