@@ -291,6 +291,17 @@ TEST_F(ServerControlTest, IgnoredMessageDuringTheFirstCommandStillFailsTheConnec
     ExpectReport(Reports()[0], 4, 3, 2, 110);
 }
 
+TEST_F(ServerControlTest, HistoricalIgnoredFirstCommandMessageStillFailsTheConnect) {
+    auto corvath = std::make_shared<nr::ScriptedEndpoint>();
+    corvath->on("cv_status version", {nr::Step::serverMsg(2409, 10, "note"),
+                                      nr::Step::rowResult({nr::column("v", NR_TYPE_CHAR, 30)}, {{nr::cellText("1")}})});
+    nr::registerServer("ODD_CV", corvath);
+    auto h = MakeHistorical("ODD_CV", "monitor", "monitor");
+    EXPECT_FALSE(h->IsConnected());
+    ASSERT_EQ(Reports().size(), 1u);
+    ExpectReport(Reports()[0], 3, 3, 2, 0);
+}
+
 // ---- the role test ----------------------------------------------------------
 
 struct Roles {
