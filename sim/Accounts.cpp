@@ -20,10 +20,10 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 }  // namespace
 
-Accounts Accounts::parse(std::string_view spec) {
+Accounts Accounts::parse(std::string_view text) {
     Accounts result;
-    if (spec.empty()) return result;
-    for (std::string_view entry : split(spec, ',')) {
+    if (text.empty()) return result;
+    for (std::string_view entry : split(text, ',')) {
         std::vector<std::string_view> fields = split(entry, ':');
         if (fields[0].empty()) continue;
         Account account;

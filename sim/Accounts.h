@@ -19,7 +19,7 @@ class Accounts {
 public:
     Accounts() = default;
     // Entries that have no user name are skipped; a missing password is empty.
-    static Accounts parse(std::string_view spec);
+    static Accounts parse(std::string_view text);
 
     void add(Account account);
     // The account whose user and password both match exactly, or none.
