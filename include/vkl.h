@@ -385,6 +385,11 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
                               int *outLength);
 /* Connects an 11.1 client with its properties. */
 VKL_API int vkl_connect_ex(int clientId);
+/* Ends the connection of an 11.1 client; the client keeps its properties
+ * and may connect again. reserved is not used. Refused (1, code 30 reported)
+ * while another call on the same client is in progress, as for
+ * vkl_connect_drop. */
+VKL_API int vkl_close(int clientId, void *reserved);
 /* Removes an 11.1 client once it is closed. Like vkl_disconnect, it is
  * refused (1, code 30 reported) while another call on the same client is in
  * progress: from inside one of the client's callbacks, or on another thread;

@@ -20,6 +20,7 @@ namespace {
 constexpr int kFuncAsyncRefresh = 1;
 constexpr int kFuncCancel = 2;
 constexpr int kFuncChangeErrorHandler = 3;
+constexpr int kFuncClose = 4;
 constexpr int kFuncConnect = 5;
 constexpr int kFuncConnectAlloc = 6;
 constexpr int kFuncConnectDrop = 7;
@@ -168,8 +169,10 @@ VKL_API int vkl_connect(int serverMode, const char* server, const char* user,
   if (serverMode != VKL_SERVER_MODE_HISTORICAL) {
     ClientRef client;
     if (ValidateDataCenter(id, client) == 0) {
-      if (client->LoadCache() != 0 || client->CreateCounter() != 0 ||
-          client->TurnOnTraceFlags() != 0) {
+      // The catalog's first load (LoadCache) and the counter set
+      // (CreateCounter) come before the trace flag once the context has a
+      // catalog cache and counter sets.
+      if (client->TurnOnTraceFlags() != 0) {
         RemoveDataCenterFromList(id, &client);
         return 1;
       }
@@ -197,6 +200,20 @@ VKL_API int vkl_connect_ex(int clientId) {
     return 1;
   }
   return client->ConnectEx() == 0 ? 0 : 1;
+}
+
+VKL_API int vkl_close(int clientId, void* reserved) {
+  trace(TRACE_MSG, "MSG: Inside vkl_close()\n");
+  (void)reserved;
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  // From inside one of this client's callbacks (or beside another call on
+  // it) the connection is still in use by that call.
+  if (client->GetApiVersion() == VKL_API_VER_11_1 && client.OthersInProgress()) {
+    Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncClose);
+    return 1;
+  }
+  return client->Close() == 0 ? 0 : 1;
 }
 
 VKL_API int vkl_connect_drop(int clientId) {

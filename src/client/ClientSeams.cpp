@@ -1,29 +1,50 @@
-// Until the view engine and the server controls are wired in, the process
-// objects are placeholders that succeed and a client's server control cannot
-// be made, so that nothing pretends to connect.
+// The client layer's meeting points with the server-access layer and the
+// view engine. The default view stays a placeholder until the view engine
+// has a LiveView to keep the master data-item table alive.
 #include "src/client/ClientSeams.h"
 
 #include <atomic>
 #include <new>
+
+#include "src/access/Historical.h"
+#include "src/access/Live.h"
+#include "src/access/ServerControl.h"
+#include "src/view/Expression.h"
 
 std::unique_ptr<ProcessObject> MakeProcessDefaultView(Error* error) {
   (void)error;
   return std::unique_ptr<ProcessObject>(new (std::nothrow) ProcessObject);
 }
 
+namespace {
+
+// The process server control, kept as a process object.
+class ProcessServerControlObject : public ProcessObject {
+ public:
+  explicit ProcessServerControlObject(std::unique_ptr<ServerControl> control)
+      : control_(std::move(control)) {}
+
+ private:
+  std::unique_ptr<ServerControl> control_;
+};
+
+}  // namespace
+
 ProcessServerControl MakeProcessServerControl(int serverMode, const std::string& serverName,
                                               const std::string& interfacesFile, Error* error) {
-  (void)serverMode;
-  (void)serverName;
-  (void)interfacesFile;
-  (void)error;
   ProcessServerControl made;
-  made.object.reset(new (std::nothrow) ProcessObject);
-  made.initialised = made.object != nullptr;
+  // Empty login texts: this control never logs in, so no password is kept
+  // for the life of the process.
+  std::unique_ptr<ServerControl> control(new (std::nothrow) ServerControl(
+      serverMode, serverName.c_str(), "", "", "", interfacesFile.c_str(), error, 0, 0));
+  if (!control) return made;
+  const bool initialised = control->IsInitialized();
+  made.object.reset(new (std::nothrow) ProcessServerControlObject(std::move(control)));
+  made.initialised = made.object != nullptr && initialised;
   return made;
 }
 
-const RuleTableHooks* ProcessRuleTableHooks() { return nullptr; }
+const RuleTableHooks* ProcessRuleTableHooks() { return &kRuleTableHooks; }
 
 namespace {
 std::atomic<const ServerControlSeamForTesting*> testSeam{nullptr};
@@ -35,6 +56,21 @@ void SetServerControlSeamForTesting(const ServerControlSeamForTesting* seam) {
 
 ServerControl* MakeServerControl(const ServerControlLogin& login, Error* error) {
   if (const ServerControlSeamForTesting* seam = testSeam.load()) return seam->make(login, error);
+  const char* password = login.password != nullptr ? login.password->c_str() : "";
+  // Either constructor runs the whole connect sequence; the control says
+  // afterwards whether it is connected.
+  if (login.serverMode == VKL_SERVER_MODE_LIVE) {
+    return new (std::nothrow)
+        Live(login.serverMode, login.serverName.c_str(), login.userName.c_str(), password,
+             login.applicationName.c_str(), login.interfacesFile.c_str(), error, login.packetSize,
+             login.loginTimeout, login.charset.c_str());
+  }
+  if (login.serverMode == VKL_SERVER_MODE_HISTORICAL) {
+    return new (std::nothrow) Historical(
+        login.serverMode, login.serverName.c_str(), login.userName.c_str(), password,
+        login.applicationName.c_str(), login.interfacesFile.c_str(), error, login.packetSize,
+        login.loginTimeout);
+  }
   return nullptr;
 }
 
@@ -43,10 +79,10 @@ void DestroyServerControl(ServerControl* control) {
     seam->destroy(control);
     return;
   }
-  // Nothing can be made yet, so nothing else is ever handed here.
+  delete control;
 }
 
 bool IsServerControlConnected(const ServerControl* control) {
   if (const ServerControlSeamForTesting* seam = testSeam.load()) return seam->connected(control);
-  return false;
+  return control != nullptr && control->IsConnected();
 }

@@ -57,7 +57,8 @@ void DestroyServerControl(ServerControl* control);
 bool IsServerControlConnected(const ServerControl* control);
 
 // For tests: stands in for the three server-control seams above (null
-// restores them).
+// restores them). What make returns must be a real ServerControl: the
+// context sends its commands through it.
 struct ServerControlSeamForTesting {
   ServerControl* (*make)(const ServerControlLogin& login, Error* error);
   void (*destroy)(ServerControl* control);

@@ -4,12 +4,17 @@
 #include <cstring>
 #include <new>
 
+#include "src/access/ServerControl.h"
 #include "src/client/ClientSeams.h"
 #include "src/core/Trace.h"
 
 namespace {
 
+constexpr int kFuncClose = 4;
 constexpr int kFuncConnectEx = 8;
+// Sent to the Zarnex Server after every live connect; the blank at the end
+// is part of the command text.
+constexpr const char* kTraceFlagsCommand = "dbcc traceon(1202) ";
 constexpr int kFuncConnectProps = 9;
 
 bool IsTextProperty(int property) {
@@ -214,8 +219,11 @@ int DataCenter::ConnectEx() {
     return 1;
   }
   if (serverMode_ == VKL_SERVER_MODE_HISTORICAL) return 0;
-  if (LoadCache() != 0) return 1;
-  if (CreateCounter() != 0) return 1;
+  // The catalog's first load (LoadCache, emptying the cache on failure) and
+  // the counter set (CreateCounter, deleting it on failure) come in here
+  // once the context has a catalog cache and counter sets; until then a live
+  // connect goes on to the trace flag. On any failure from here on the
+  // connection stays: the application closes it.
   if (TurnOnTraceFlags() != 0) return 1;
   return 0;
 }
@@ -258,9 +266,9 @@ int DataCenter::Initialize(int serverMode, const std::string& serverName,
   return 0;
 }
 
-// The catalog load, the counter set and the trace flag need the catalog
-// cache and the counter sets, which are not part of the context yet: until
-// they are, each step fails rather than pretend.
+// The catalog load and the counter set need the catalog cache and the
+// counter sets, which are not part of the context yet: until they are, each
+// fails rather than pretend, and the connects do not call them.
 int DataCenter::LoadCache() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::LoadCache()\n");
   return 1;
@@ -273,7 +281,30 @@ int DataCenter::CreateCounter() {
 
 int DataCenter::TurnOnTraceFlags() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::TurnOnTraceFlags()\n");
-  return 1;
+  if (serverControl_ == nullptr) return 1;
+  if (serverControl_->SetServerCommand(VKL_SERVER_T_ZN, kTraceFlagsCommand) != 0) return 1;
+  // A failed send has been reported by the server control.
+  if (serverControl_->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING) != 0) return 1;
+  serverControl_->CleanupCommandResults(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);
+  return 0;
+}
+
+int DataCenter::Close() {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::Close()\n");
+  if (apiVersion_ != VKL_API_VER_11_1) {
+    Report(VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncClose);
+    return 1;
+  }
+  if (!IsConnected()) {
+    Report(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, kFuncClose);
+    return 1;
+  }
+  // Ending the server control drops its connections, the Velkor Server's
+  // first. The counter set, the views and the cached catalog go here too
+  // once the context holds them. The context stays registered with its
+  // properties and may connect again.
+  DeleteServerControl();
+  return 0;
 }
 
 int DataCenter::SetProperty(int property, void* buffer) {

@@ -45,6 +45,8 @@ class DataCenter : public Base, public ErrorClientContext {
   int LoadCache();
   int CreateCounter();
   int TurnOnTraceFlags();
+  // Ends the connection of an 11.1 client; it stays registered. 0 / 1.
+  int Close();
   // The catalog cache's property (only 2, built-in sample data). 0 / 1.
   int SetProperty(int property, void* buffer);
   void SetCharset(const char* name);

@@ -46,6 +46,8 @@ TEST(ApiConnect, FunctionsAgainstClientStates) {
        {{10}, {10}, {1, 31, 3, 9}, {0}}},
       {"vkl_connect_ex", [](int id) { return vkl_connect_ex(id); },
        {{10}, {10}, {1, 31, 3, 8}, {1, 32, 3, 8}}},
+      {"vkl_close", [](int id) { return vkl_close(id, nullptr); },
+       {{10}, {10}, {1, 31, 3, 4}, {1, 3, 3, 4}}},
       {"vkl_connect_drop", [](int id) { return vkl_connect_drop(id); },
        {{10}, {10}, {1, 31, 3, 7}, {0}}},
       {"vkl_disconnect", [](int id) { return vkl_disconnect(id); },
@@ -197,6 +199,8 @@ TEST(ApiConnect, ConnectChecksItsArgumentsThroughTheCallback) {
 }
 
 TEST(ApiConnect, ConnectWithoutServerControlFailsCleanly) {
+  FakeServerControls fakes;
+  fakeMakeFails = true;
   ClearReports();
   int id = -1;
   // The server control cannot be made: the reports go through a reporter
@@ -229,6 +233,7 @@ TEST(ApiConnect, ConnectWithoutServerControlFailsCleanly) {
     EXPECT_EQ(seen[0].functionId, 39);
     EXPECT_EQ(Context(next)->GetPtrServerControl(), nullptr);
   }
+  EXPECT_EQ(fakeMade, 0);
   EXPECT_EQ(vkl_connect_drop(next), 0);
 }
 
@@ -281,23 +286,83 @@ TEST(ApiConnect, ConnectedClientsKeepTheirCodes) {
 
 TEST(ApiConnect, DisconnectEndsAConnectedClient) {
   FakeServerControls fakes;
+  const std::vector<FakeControl::Sent> traceFlag = {{3, 0, "dbcc traceon(1202) "}};
   int id = -1;
-  // Live: the catalog cannot be loaded yet, so the client is removed again.
-  EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
-  EXPECT_EQ(id, -1);
-  EXPECT_EQ(fakeMade, 1);
+  // Live: connected once the trace flag went to the Zarnex Server.
+  ASSERT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 0);
+  EXPECT_EQ(id, 1);
+  FakeControl* live = AsFake(Context(id)->GetPtrServerControl());
+  EXPECT_EQ(live->sent, traceFlag);
+  EXPECT_EQ(live->cleaned, (std::vector<std::pair<int, int>>{{3, 0}}));
+  EXPECT_EQ(vkl_disconnect(id), 0);
   EXPECT_EQ(fakeDestroyed, 1);
-  // Historical: connected on return.
+
+  // A trace flag that does not go through removes the client again.
+  fakeSendResult = 1;
+  int failed = -1;
+  EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &failed), 1);
+  EXPECT_EQ(failed, -1);
+  EXPECT_EQ(fakeMade, 2);
+  EXPECT_EQ(fakeDestroyed, 2);
+  EXPECT_EQ(vkl_disconnect(2), 10);
+  fakeSendResult = 0;
+
+  // Historical: connected on return, with nothing sent.
   ASSERT_EQ(vkl_connect(2, "SRV", "sa", nullptr, nullptr, PreCallback, 512, 30, &id), 0);
-  EXPECT_EQ(id, 2);  // id 1 went to the live client that was removed
-  const FakeControl* fake = AsFake(Context(id)->GetPtrServerControl());
+  EXPECT_EQ(id, 3);  // id 2 went to the live client that was removed
+  FakeControl* fake = AsFake(Context(id)->GetPtrServerControl());
   EXPECT_EQ(fake->login.packetSize, 512);
   EXPECT_EQ(fake->login.loginTimeout, 30);
   EXPECT_EQ(fake->password, "");
   EXPECT_EQ(fake->login.applicationName, "");
+  EXPECT_TRUE(fake->sent.empty());
   EXPECT_EQ(vkl_disconnect(id), 0);
-  EXPECT_EQ(fakeDestroyed, 2);
+  EXPECT_EQ(fakeDestroyed, 3);
   EXPECT_EQ(vkl_disconnect(id), 10);
+}
+
+TEST(ApiConnect, CloseEndsTheConnectionAndKeepsTheClient) {
+  FakeServerControls fakes;
+  int id = MakeClient(Kind::Api11WithCallback);
+  const char* user = "sa";
+  const char* server = "SRV";
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &user, -1, nullptr);
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &server, -1, nullptr);
+  ASSERT_EQ(vkl_connect_ex(id), 0);
+  EXPECT_EQ(AsFake(Context(id)->GetPtrServerControl())->sent,
+            (std::vector<FakeControl::Sent>{{3, 0, "dbcc traceon(1202) "}}));
+
+  // From inside a callback of a call on the same client: refused, nothing
+  // is ended.
+  int insideResult = -1;
+  duringCallback = [&](int clientId) {
+    duringCallback = nullptr;
+    insideResult = vkl_close(clientId, nullptr);
+  };
+  ClearReports();
+  EXPECT_EQ(vkl_connect_ex(id), 1);  // already connected: code 3, then the close
+  duringCallback = nullptr;
+  EXPECT_EQ(insideResult, 1);
+  auto seen = Reports();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].code, 3);
+  EXPECT_EQ(seen[1].code, 30);
+  EXPECT_EQ(seen[1].severity, 3);
+  EXPECT_EQ(seen[1].source, 2);
+  EXPECT_EQ(seen[1].functionId, 4);
+  EXPECT_EQ(fakeDestroyed, 0);
+
+  ClearReports();
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(fakeDestroyed, 1);
+  EXPECT_EQ(Context(id)->GetPtrServerControl(), nullptr);
+  // Still registered with its properties: it connects again, then goes.
+  ASSERT_EQ(vkl_connect_ex(id), 0);
+  EXPECT_EQ(fakeMade, 2);
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+  EXPECT_EQ(vkl_connect_drop(id), 0);
+  EXPECT_EQ(vkl_close(id, nullptr), 10);
 }
 
 TEST(ApiConnect, ProcessLevelQueries) {

@@ -1,40 +1,79 @@
 // A stand-in server control for the client tests: made through the
-// server-control seam, connected or not as the test says, and counted when
-// it is ended.
+// server-control seam, connected or not as the test says, counted when it
+// is ended, and recording the commands sent through it. It is a real
+// ServerControl (with a context but no connection), so the client context
+// can send through it as through a connected one.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "src/access/ServerControl.h"
 #include "src/client/ClientSeams.h"
 
 namespace clienttest {
 
-struct FakeControl {
-  ServerControlLogin login;
-  std::string password;
-};
-
+inline bool fakeMakeFails = false;  // the control cannot be made at all
 inline bool fakeConnects = true;  // whether the next control made connects
 inline bool fakeConnected = false;
+inline int fakeSendResult = 0;    // what SendCommandToServer answers
 inline int fakeMade = 0;
 inline int fakeDestroyed = 0;
 
-inline ServerControl* FakeMake(const ServerControlLogin& login, Error*) {
-  auto* fake = new FakeControl{login, login.password != nullptr ? *login.password : ""};
-  fake->login.password = nullptr;
+class FakeControl : public ServerControl {
+ public:
+  FakeControl(const ServerControlLogin& l, Error* error)
+      : ServerControl(l.serverMode, l.serverName.c_str(), l.userName.c_str(),
+                      l.password != nullptr ? l.password->c_str() : "",
+                      l.applicationName.c_str(), l.interfacesFile.c_str(), error, l.packetSize,
+                      l.loginTimeout),
+        login(l),
+        password(l.password != nullptr ? *l.password : "") {
+    login.password = nullptr;
+  }
+
+  int SetServerCommand(int serverType, const char* text) override {
+    pending = {serverType, text != nullptr ? text : ""};
+    return 0;
+  }
+  int SendCommandToServer(int serverType, int commandType) override {
+    sent.push_back({serverType, commandType, pending.second});
+    return fakeSendResult;
+  }
+  int CleanupCommandResults(int serverType, int commandType) override {
+    cleaned.push_back({serverType, commandType});
+    return 0;
+  }
+
+  struct Sent {
+    int serverType;
+    int commandType;
+    std::string text;
+    bool operator==(const Sent&) const = default;
+  };
+
+  ServerControlLogin login;
+  std::string password;
+  std::pair<int, std::string> pending;
+  std::vector<Sent> sent;
+  std::vector<std::pair<int, int>> cleaned;
+};
+
+inline ServerControl* FakeMake(const ServerControlLogin& login, Error* error) {
+  if (fakeMakeFails) return nullptr;
+  auto* fake = new FakeControl(login, error);
   ++fakeMade;
   fakeConnected = fakeConnects;
-  return reinterpret_cast<ServerControl*>(fake);
+  return fake;
 }
 inline void FakeDestroy(ServerControl* control) {
-  delete reinterpret_cast<FakeControl*>(control);
+  delete control;
   ++fakeDestroyed;
   fakeConnected = false;
 }
 inline bool FakeConnected(const ServerControl*) { return fakeConnected; }
-inline const FakeControl* AsFake(ServerControl* control) {
-  return reinterpret_cast<const FakeControl*>(control);
-}
+inline FakeControl* AsFake(ServerControl* control) { return static_cast<FakeControl*>(control); }
 
 inline const ServerControlSeamForTesting kFakeSeam{FakeMake, FakeDestroy, FakeConnected};
 
