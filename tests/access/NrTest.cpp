@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/gald/gald.h"
 #include "tests/access/NrSupport.h"
@@ -307,8 +310,7 @@ class NrDirectoryTest : public NrTest {
   void SetUp() override {
     NrTest::SetUp();
     dir_ = ::testing::TempDir() + "nr_dir_" + std::to_string(::getpid());
-    std::string mk = "mkdir -p " + dir_;
-    ASSERT_EQ(std::system(mk.c_str()), 0);
+    std::filesystem::create_directories(dir_);
     std::ofstream(dir_ + "/interfaces") << "# servers\n\nFILESRV test-kind seed=7 mode=x\n"
                                         << "BADKIND no-such-kind\n";
     nr::registerKind("test-kind", [this](const nr::ServerEntry &e) {
