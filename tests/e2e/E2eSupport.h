@@ -1,0 +1,184 @@
+// Shared pieces of the end-to-end tests: callbacks of both conventions that
+// record what the application is told (the 11.1 one reads the details back
+// during the call, as an application must), the shipped interfaces file,
+// and the simulated servers' logs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/gald/gald.h"
+#include "platform/nr/endpoint.h"
+#include "sim/World.h"
+#include "vkl.h"
+
+namespace sim {
+// How a log entry reads in a failed expectation.
+inline void PrintTo(const LogEntry& e, std::ostream* out) {
+  static const char* const kinds[] = {"login", "refused", "command", "unknown", "close"};
+  *out << kinds[static_cast<int>(e.kind)] << " \"" << e.text << "\"";
+}
+}  // namespace sim
+
+namespace e2e {
+
+// One report as the application saw it.
+struct Told {
+  int clientId = 0;
+  int code = -1;
+  int severity = -1;
+  int mappedSeverity = -1;
+  int source = -1;
+  std::string message;
+  int functionId = -1;
+  bool operator==(const Told&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Told& t) {
+  return out << "{client " << t.clientId << ", code " << t.code << ", severity " << t.severity
+             << ", mapped " << t.mappedSeverity << ", source " << t.source << ", function "
+             << t.functionId << ", \"" << t.message << "\"}";
+}
+
+inline std::vector<Told> told;
+inline std::vector<int> commandIds;  // as the 11.1 callback got them
+inline std::vector<void*> userData;  // as the 11.1 callback got them
+// Run inside either callback after the report was recorded, if set.
+inline std::function<void(int clientId)> duringCallback;
+
+inline void Forget() {
+  told.clear();
+  commandIds.clear();
+  userData.clear();
+}
+
+inline int PreCallback(int clientId, int code, int severity, int mapped, int source,
+                       const char* message, int functionId) {
+  told.push_back(Told{clientId, code, severity, mapped, source,
+                      message != nullptr ? message : "(null)", functionId});
+  if (duringCallback) duringCallback(clientId);
+  return 0;
+}
+
+inline int ExCallback(int clientId, int commandId, void* data) {
+  Told t;
+  t.clientId = clientId;
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_CODE, &t.code, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SEVERITY, &t.severity, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MAPPED_SEVERITY, &t.mappedSeverity,
+                       nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SOURCE, &t.source, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_FUNCTIONID, &t.functionId, nullptr);
+  char* text = nullptr;
+  if (vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MESSAGE, &text, nullptr) == 0) {
+    t.message = text;
+    std::free(text);
+  }
+  told.push_back(t);
+  commandIds.push_back(commandId);
+  userData.push_back(data);
+  if (duringCallback) duringCallback(clientId);
+  return 0;
+}
+
+// The interfaces file shipped with the simulated servers.
+inline std::string ShippedInterfaces() {
+  const char* src = std::getenv("VKL_SOURCE_DIR");
+  return std::string(src != nullptr ? src : ".") + "/sim/interfaces";
+}
+
+inline std::string ShippedFolder() {
+  const char* src = std::getenv("VKL_SOURCE_DIR");
+  return std::string(src != nullptr ? src : ".") + "/sim";
+}
+
+using Log = std::vector<sim::LogEntry>;
+inline sim::LogEntry Login(const std::string& user) { return {sim::LogEntry::Kind::Login, user}; }
+inline sim::LogEntry Refused(const std::string& user) {
+  return {sim::LogEntry::Kind::LoginRefused, user};
+}
+inline sim::LogEntry Command(const std::string& text) {
+  return {sim::LogEntry::Kind::Command, text};
+}
+inline sim::LogEntry Unknown(const std::string& text) {
+  return {sim::LogEntry::Kind::Unknown, text};
+}
+inline sim::LogEntry Closed() { return {sim::LogEntry::Kind::Close, ""}; }
+
+// Servers a test scripted in code, by name; the others are simulated.
+inline std::map<std::string, std::shared_ptr<nr::ScriptedEndpoint>> scripted;
+
+inline std::shared_ptr<nr::ScriptedEndpoint> Script(const std::string& name) {
+  auto endpoint = std::make_shared<nr::ScriptedEndpoint>();
+  nr::registerServer(name, endpoint);
+  scripted[name] = endpoint;
+  return endpoint;
+}
+
+// Everything the server of that name received, in order.
+inline Log ServerLog(const std::string& server) {
+  auto it = scripted.find(server);
+  if (it == scripted.end()) return sim::defaultWorld().log(server);
+  Log out;
+  for (const nr::ScriptedEndpoint::LogEntry& e : it->second->log()) {
+    switch (e.kind) {
+      case nr::ScriptedEndpoint::LogEntry::Kind::Login: out.push_back(Login(e.text)); break;
+      case nr::ScriptedEndpoint::LogEntry::Kind::Command: out.push_back(Command(e.text)); break;
+      case nr::ScriptedEndpoint::LogEntry::Kind::Close: out.push_back(Closed()); break;
+    }
+  }
+  return out;
+}
+
+// A one-row, one-column char result.
+inline nr::Step TextRow(const std::string& column, const std::string& text) {
+  return nr::Step::rowResult({nr::column(column, NR_TYPE_CHAR, 255)}, {{nr::cellText(text)}});
+}
+
+// Writes an interfaces file of the given lines into the temporary folder,
+// named for this process since tests run side by side; its path.
+inline std::string WriteInterfaces(const std::string& lines) {
+  const std::string path =
+      testing::TempDir() + "/e2e_interfaces." + std::to_string(static_cast<long>(getpid()));
+  std::ofstream out(path, std::ios::trunc);
+  out << lines;
+  return path;
+}
+
+// The probe key both sides of the probe login use in these tests.
+inline constexpr const char* kProbeKey = "e2e-probe-key";
+
+
+// An 11.1 client with its connect properties set; its id, or 0.
+inline int NewClient(const std::string& server, const std::string& user,
+                     const std::string& password, int mode,
+                     const std::string& interfaces = ShippedInterfaces()) {
+  int id = 0;
+  if (vkl_connect_alloc(ExCallback, &id) != 0) return 0;
+  const char* text = server.c_str();
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &text, -1, nullptr);
+  text = user.c_str();
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &text, -1, nullptr);
+  text = password.c_str();
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_PASSWORD, &text, -1, nullptr);
+  text = "e2e";
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_APPNAME, &text, -1, nullptr);
+  if (!interfaces.empty()) {
+    text = interfaces.c_str();
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_IFILE, &text, -1, nullptr);
+  }
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
+  return id;
+}
+
+}  // namespace e2e
