@@ -214,8 +214,7 @@ std::shared_ptr<Endpoint> resolve(const std::string &name, const std::string &if
     }
     if (!found) {
       msgno = NR_MSG_UNKNOWN_SERVER;
-      text = "nr_connect(): directory service layer: internal directory error: requested "
-             "server name not found.";
+      text = "nr_connect(): server name '" + name + "' not found in the directory.";
       return nullptr;
     }
     EnsureBuiltinKinds();

@@ -241,9 +241,7 @@ void Lose(nr_connection *conn, std::vector<Message> &msgs) {
   conn->endpoint.reset();
   for (NR_COMMAND *c : conn->commands) CancelCommand(c);
   msgs.push_back(ClientMsg(NR_MSG_CONNECTION_LOST,
-                           "nr_poll(): network packet layer: internal net library error: "
-                           "Net-Lib protocol driver call to connect two endpoints failed: "
-                           "connection lost."));
+                           "nr_poll(): the connection to the server was lost."));
 }
 
 // Checks shared by the calls that talk to a connected server; false means
@@ -286,8 +284,7 @@ Completion CompleteConnect(nr_connection *conn) {
   if (conn->loginTimedOut) {
     conn->endpoint.reset();
     c.msgs.push_back(ClientMsg(NR_MSG_LOGIN_TIMEOUT,
-                               "nr_connect(): user api layer: internal client library error: "
-                               "login timed out."));
+                               "nr_connect(): no answer from the server within the login time-out."));
     return c;
   }
   for (const nr::Step &s : conn->login.messages) {
@@ -319,8 +316,7 @@ Completion CompleteConnect(nr_connection *conn) {
   } else {
     conn->endpoint.reset();
     c.msgs.push_back(ClientMsg(NR_MSG_LOGIN_REFUSED,
-                               "nr_connect(): protocol specific layer: external error: The "
-                               "attempt to connect to the server failed."));
+                               "nr_connect(): the server refused the login."));
   }
   return c;
 }

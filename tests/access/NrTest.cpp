@@ -255,8 +255,7 @@ TEST_F(NrTest, RefusedLoginFailsTheCompletionWithItsMessage) {
   EXPECT_EQ(messages_, (std::vector<std::string>{
                            "S4002:Login failed.",
                            "C" + std::to_string(NR_MSG_LOGIN_REFUSED) +
-                               ":nr_connect(): protocol specific layer: external error: The "
-                               "attempt to connect to the server failed."}));
+                               ":nr_connect(): the server refused the login."}));
   NR_COMMAND *cmd = nullptr;
   ASSERT_EQ(nr_cmd_alloc(c, &cmd), NR_SUCCEED);
   nr_command(cmd, NR_LANG_CMD, "x", NR_NULLTERM, NR_UNUSED);
