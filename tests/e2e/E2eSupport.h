@@ -66,7 +66,8 @@ inline int PreCallback(int clientId, int code, int severity, int mapped, int sou
                        const char* message, int functionId) {
   told.push_back(Told{clientId, code, severity, mapped, source,
                       message != nullptr ? message : "(null)", functionId});
-  if (duringCallback) duringCallback(clientId);
+  // A copy runs, so the hook may replace itself.
+  if (auto during = duringCallback) during(clientId);
   return 0;
 }
 
@@ -87,7 +88,8 @@ inline int ExCallback(int clientId, int commandId, void* data) {
   told.push_back(t);
   commandIds.push_back(commandId);
   userData.push_back(data);
-  if (duringCallback) duringCallback(clientId);
+  // A copy runs, so the hook may replace itself.
+  if (auto during = duringCallback) during(clientId);
   return 0;
 }
 
