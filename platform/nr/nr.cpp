@@ -164,6 +164,7 @@ struct nr_connection : std::enable_shared_from_this<nr_connection> {
 
   bool hasOp = false;
   Op op;
+  uint64_t closes = 0;  // nr_close calls so far
   std::set<NR_COMMAND *> commands;
 };
 
@@ -664,6 +665,7 @@ int32_t nr_close(NR_CONNECTION *conn, int32_t /*option*/) {
   if (conn->hasOp && conn->op.func == NR_FN_CLOSE) return NR_BUSY;
   // Whatever is outstanding goes without a completion of its own.
   conn->hasOp = false;
+  ++conn->closes;
   for (NR_COMMAND *c : conn->commands) CancelCommand(c);
   StartOp(conn, NR_FN_CLOSE, nullptr, 0);
   return NR_PENDING;
@@ -856,8 +858,11 @@ int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *only, int32_t timeout_ms,
     default:
       break;
   }
+  const uint64_t closes = next->closes;
   Deliver(next, done.msgs);
   if (!Alive(next.get())) return NR_INTERRUPT;
+  // A routine closed the connection: that cancelled this completion too.
+  if (next->closes != closes) return NR_INTERRUPT;
   // A routine may have dropped the command; then nothing of it is written.
   const bool cmdAlive = cmd == nullptr || next->commands.count(cmd) != 0;
   if (done.commit && cmdAlive) done.commit();

@@ -260,9 +260,9 @@ int32_t nr_cmd_drop(NR_COMMAND *cmd);
  * it is not null), waiting at most timeout_ms for it: NR_SUCCEED with the
  * connection, command (null for connect and close), function id and status
  * written; NR_QUIET when nothing is outstanding; NR_TIMED_OUT when nothing
- * finished in time; NR_INTERRUPT when the connection was dropped by a
- * message routine of the completion being delivered. May be called again
- * from inside a message routine.
+ * finished in time; NR_INTERRUPT when a message routine of the completion
+ * being delivered dropped or closed its connection (the completion is then
+ * void). May be called again from inside a message routine.
  */
 int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *conn, int32_t timeout_ms, NR_CONNECTION **outconn,
                 NR_COMMAND **outcmd, int32_t *outfunc, int32_t *outstatus);

@@ -280,6 +280,21 @@ TEST_F(ConnectionTest, HandlersMayCallBackIntoTheConnection) {
   EXPECT_TRUE(ctx_->connections().empty());
 }
 
+TEST_F(ConnectionTest, ClosingFromAMessageCancelsTheCompletionInFlight) {
+  srv_->on("note", {Step::serverMsg(5701, 10, "informed"), nrtest::IntRows("n", {1})});
+  AsyncConnection *c = online();
+  c->sendCommand("note", &handler_);
+  // The informational message arrives inside the poll that completes the
+  // results call; closing there must not let that completion pass for the
+  // close's.
+  handler_.onEvent = [&](const std::string &e) {
+    if (e == "message:1:5701") c->connectionFailed();
+  };
+  ASSERT_TRUE(pump([&] { return handler_.saw("dropped"); }));
+  EXPECT_EQ(srv_->log().back().kind, nr::ScriptedEndpoint::LogEntry::Kind::Close);
+  EXPECT_TRUE(handler_.sequences.empty());
+}
+
 TEST_F(ConnectionTest, ConnectionsLeftOpenEndWithTheirContext) {
   srv_->on("slow", {Step::delay(10000), nrtest::IntRows("n", {1})});
   AsyncConnection *c = online();
