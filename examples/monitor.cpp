@@ -1,9 +1,14 @@
-// The example monitor: prints the library's version text, then every public
-// data item with its display name and the data type of each statistic type.
+// The example monitor: prints the library's version text and every public
+// data item with its display name and the data type of each statistic type,
+// then connects live to the Velkor Server VELKOR_SIM, closes, and connects
+// in historical mode to the Corvath Server CORVATH_SIM. The servers are
+// found through the interfaces file in $ORVANE; the login is monitor /
+// monitor unless VKL_EXAMPLE_USER and VKL_EXAMPLE_PASSWORD say otherwise.
 // It uses the public header only, as an application would; the display names
 // are the application's own labels for the data items.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "vkl.h"
 
@@ -185,6 +190,92 @@ const char* TypeName(int type) {
   }
 }
 
+// The error callback: the details are read while it runs.
+int OnError(int clientId, int commandId, void* userData) {
+  (void)userData;
+  int code = 0;
+  int source = 0;
+  int function = 0;
+  char* text = nullptr;
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_CODE, &code, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SOURCE, &source, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_FUNCTIONID, &function, nullptr);
+  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MESSAGE, &text, nullptr);
+  std::fprintf(stderr, "vkl_monitor: error %d (source %d, function %d): %s\n", code, source,
+               function, text != nullptr ? text : "");
+  std::free(text);
+  return 0;
+}
+
+std::string Setting(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : fallback;
+}
+
+bool SetText(int client, int property, const std::string& value) {
+  const char* text = value.c_str();
+  return vkl_connect_props(client, VKL_ACTION_SET, property, &text, -1, nullptr) == 0;
+}
+
+// Connects the client to server in the given mode and closes it again.
+bool ConnectAndClose(int client, const char* server, int mode, const char* what) {
+  if (!SetText(client, VKL_PROP_SERVERNAME, server) ||
+      vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot set the connect properties\n");
+    return false;
+  }
+  if (vkl_connect_ex(client) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot connect to %s %s\n", what, server);
+    return false;
+  }
+  std::printf("connected %s to %s\n", mode == VKL_SERVER_MODE_LIVE ? "live" : "historical",
+              server);
+  if (mode == VKL_SERVER_MODE_LIVE) {
+    // The monitored Zarnex Server's name and version text are the data
+    // items VKL_NAME_ZARNEX_SERVER_NAME and VKL_NAME_ZARNEX_SERVER_VERSION,
+    // which a view reads; this build offers no views yet.
+    std::printf("  the Zarnex Server it monitors is read through a view (not in this build)\n");
+  }
+  if (vkl_close(client, nullptr) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot close the connection to %s\n", server);
+    return false;
+  }
+  std::printf("closed %s\n", server);
+  return true;
+}
+
+int Connect() {
+  int client = 0;
+  if (vkl_connect_alloc(OnError, &client) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot make a client\n");
+    return 1;
+  }
+  const std::string user = Setting("VKL_EXAMPLE_USER", "monitor");
+  std::string password = Setting("VKL_EXAMPLE_PASSWORD", "monitor");
+  const bool set = SetText(client, VKL_PROP_USERNAME, user) &&
+                   SetText(client, VKL_PROP_PASSWORD, password) &&
+                   SetText(client, VKL_PROP_APPNAME, "vkl_monitor");
+  password.assign(password.size(), '\0');
+  if (!set) {
+    std::fprintf(stderr, "vkl_monitor: cannot set the connect properties\n");
+    vkl_connect_drop(client);
+    return 1;
+  }
+  std::printf("as %s:\n", user.c_str());
+  const bool ok = ConnectAndClose(client, "VELKOR_SIM", VKL_SERVER_MODE_LIVE, "Velkor Server") &&
+                  ConnectAndClose(client, "CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL,
+                                  "Corvath Server");
+  if (!ok) {
+    // A connect that failed after reaching its servers keeps them; they go
+    // quietly, since the failure has been told.
+    VKL_CALLBACK none = nullptr;
+    vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_ERROR_CALLBACK, &none, -1, nullptr);
+    vkl_close(client, nullptr);
+  }
+  vkl_connect_drop(client);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -217,6 +308,7 @@ int main() {
     std::printf("\n");
     ++listed;
   }
-  std::printf("\n%d public data items\n", listed);
-  return listed == 152 ? 0 : 1;
+  std::printf("\n%d public data items\n\n", listed);
+  if (listed != 152) return 1;
+  return Connect();
 }
