@@ -107,6 +107,23 @@ TEST_F(ContextTest, ALongWaitTimesOutQuietly) {
   EXPECT_TRUE(codes_.empty());
 }
 
+TEST_F(ContextTest, CodesWithoutAnEventRaiseTheirInternalCodeAndEndTheWait) {
+  srv_->on("x", {nrtest::IntRows("n", {1})});
+  AsyncConnection *a = online();
+  a->sendCommand("x", &handler_);
+  ASSERT_EQ(a->state(), StateSend);
+  a->postReturnCode(-7);
+  EXPECT_EQ(codes_, std::vector<int>{HUB_RETURN_NO_EVENT});
+  EXPECT_EQ(a->state(), StateError);
+
+  handler_.events.clear();
+  AsyncConnection *b = online();
+  b->sendCommand("x", &handler_);
+  b->completionArrived(EventToken{b->handle(), nullptr, NR_FN_SEND, -7});
+  EXPECT_EQ(codes_, (std::vector<int>{HUB_RETURN_NO_EVENT, HUB_STATUS_NO_EVENT}));
+  EXPECT_EQ(b->state(), StateError);
+}
+
 TEST(ErrorHubTest, TheMostRecentHubIsProcessWideUntilDestroyed) {
   std::vector<int> codes;
   g_codes = &codes;
