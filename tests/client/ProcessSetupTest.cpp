@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/ProcessMutex.h"
+#include "src/view/Expression.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/client/FakeServerControl.h"
 
@@ -185,4 +186,23 @@ TEST(ProcessSetup, ReportsOfTheProcessReporterReachNobody) {
   ClearReports();
   EXPECT_EQ(ProcessErrorReporter()->DoErrCallback(2, 3, 2, 6), 1);
   EXPECT_TRUE(Reports().empty());
+}
+
+TEST(ProcessSetup, BuildsTheCombinationRuleTables) {
+  const auto built = [] {
+    return ExprRules_11_1::Tables() != nullptr && ExprRules_11_0::Tables() != nullptr &&
+           ExprRules_10_0::Tables() != nullptr && ExprRules_4_9::Tables() != nullptr;
+  };
+  EXPECT_EQ(ExprRules_11_1::Tables(), nullptr);
+  int id = 0;
+  {
+    // A set-up that fails after the tables were built frees them again.
+    Probe probe(SetupStep::GlobalTables);
+    ProbeInstalled installed(&probe);
+    EXPECT_EQ(vkl_connect_alloc(ExCallback, &id), 1);
+  }
+  EXPECT_EQ(ExprRules_11_1::Tables(), nullptr);
+  EXPECT_EQ(ExprRules_4_9::Tables(), nullptr);
+  ASSERT_EQ(vkl_connect_alloc(ExCallback, &id), 0);
+  EXPECT_TRUE(built());
 }
