@@ -198,9 +198,10 @@ void AsyncConnection::doConnect() {
     SetText(handle_, NR_CPROP_PASSWORD, login.password());
     SetText(handle_, NR_CPROP_APPNAME, login.appname());
   } else {
-    // The probe account answers a challenge instead of giving a password.
-    SetText(handle_, NR_CPROP_USERNAME, "probe");
-    SetText(handle_, NR_CPROP_PASSWORD, "");
+    // The probe account answers a challenge as well as giving its password;
+    // which account that is comes from the caller's settings.
+    SetText(handle_, NR_CPROP_USERNAME, login.user());
+    SetText(handle_, NR_CPROP_PASSWORD, login.password());
     int32_t on = 1;
     nr_con_props(handle_, NR_SET, NR_CPROP_CHALLENGE, &on, NR_UNUSED, nullptr);
     SetText(handle_, NR_CPROP_APPNAME, login.appname());

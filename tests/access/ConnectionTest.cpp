@@ -257,8 +257,10 @@ TEST_F(ConnectionTest, ProbeLoginAnswersTheChallengeOnlyWithAKey) {
   ::unsetenv(GALD_KEY_ENV);
   EXPECT_EQ(c->state(), StateAwaitingCommand);
   const nr::LoginRequest login = srv_->logins().back();
-  EXPECT_EQ(login.user, "probe");
-  EXPECT_EQ(login.password, "");
+  // The probe login carries the account its caller chose (the server
+  // control takes it from its settings) and turns the challenge on.
+  EXPECT_EQ(login.user, "user1");
+  EXPECT_EQ(login.password, "secret1");
   EXPECT_EQ(login.appname, "app1");
   EXPECT_TRUE(login.challengeEnabled);
 }
