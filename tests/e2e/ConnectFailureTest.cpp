@@ -182,6 +182,22 @@ const Failure kFailures[] = {
      },
      {Client(1, 5, kCommFailure)},
      {{"CORVATH_DROPS", {Login("monitor"), Command("cv_status version")}}}},
+    // A Zarnex Server name that cannot be used is not looked up at all.
+    {"VelkorNamesABlankZarnexServer", VKL_SERVER_MODE_LIVE, "VELKOR_BLANK", "monitor", "monitor",
+     [] {
+       Script("VELKOR_BLANK")->on("vkr_status server", {TextRow("server_name", "   ")});
+       return ShippedInterfaces();
+     },
+     {Library(37, "Internal error.", 41)},
+     {{"VELKOR_BLANK", {Login("monitor"), Command("vkr_status server"), Closed()}}}},
+    {"VelkorNamesAZarnexServerWithAControlCharacter", VKL_SERVER_MODE_LIVE, "VELKOR_CONTROL",
+     "monitor", "monitor",
+     [] {
+       Script("VELKOR_CONTROL")->on("vkr_status server", {TextRow("server_name", "ZARNEX\x1bSIM")});
+       return ShippedInterfaces();
+     },
+     {Library(37, "Internal error.", 41)},
+     {{"VELKOR_CONTROL", {Login("monitor"), Command("vkr_status server"), Closed()}}}},
     // A first command whose only message is one that is never reported.
     {"VelkorAnswersWithAnIgnoredMessage", VKL_SERVER_MODE_LIVE, "VELKOR_QUIET", "monitor",
      "monitor",
