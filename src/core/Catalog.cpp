@@ -1,6 +1,7 @@
 #include "src/core/Catalog.h"
 
 #include <memory>
+#include <new>
 
 #include "src/core/Trace.h"
 
@@ -125,9 +126,19 @@ void FreeStatTypeNameTable() {
 
 int InitGlobalTables(const RuleTableHooks* hooks) {
   trace(TRACE_MSG, "MSG: Inside InitGlobalTables\n");
-  BuildDataItemNameTables();
-  if (hooks && hooks->initTables) hooks->initTables();
-  BuildStatTypeNameTable();
+  // A table that cannot be built fails the process set-up, which then frees
+  // whatever was built here; a half-built set of tables is never used.
+  try {
+    BuildDataItemNameTables();
+    if (hooks && hooks->initTables && hooks->initTables() != 1) {
+      trace(TRACE_ERR, "ERR: InitGlobalTables() Failed\n     rule tables not built\n");
+      return 0;
+    }
+    BuildStatTypeNameTable();
+  } catch (const std::bad_alloc&) {
+    trace(TRACE_ERR, "ERR: InitGlobalTables() Failed\n     out of memory\n");
+    return 0;
+  }
   return 1;
 }
 

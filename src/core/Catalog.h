@@ -182,12 +182,14 @@ const char* vkl_version_banner();
 // above this folder; InitGlobalTables and FreeGlobalTables run them in their
 // place among the catalog's own tables. Either may be null.
 struct RuleTableHooks {
-  int (*initTables)();
+  int (*initTables)();  // 1 when every rule table was built
   void (*freeTables)();
 };
 
 // Builds the key-companion table and printStringHash, then the rule tables
-// (when hooks are given), then the statistic-name dictionary. Returns 1.
+// (when hooks are given), then the statistic-name dictionary. Returns 1, or
+// 0 when the rule tables report that they could not be built or memory runs
+// out; the caller then frees with FreeGlobalTables.
 // Runs under the process set-up mutex; building again replaces the tables.
 int InitGlobalTables(const RuleTableHooks* hooks = nullptr);
 // Frees the same tables in the same order and clears every reference.

@@ -351,6 +351,15 @@ TEST(GlobalTablesHooks, RunInTheirPlace) {
   FreeGlobalTables(&none);
 }
 
+TEST(GlobalTablesHooks, FailedRuleTablesFailTheBuild) {
+  RuleTableHooks failing{[] { return 0; }, nullptr};
+  EXPECT_EQ(InitGlobalTables(&failing), 0);
+  EXPECT_EQ(StatTypeNameTable(), nullptr);  // nothing after the failed step
+  FreeGlobalTables(&failing);
+  EXPECT_EQ(PrintStringHash(), nullptr);
+  EXPECT_EQ(KeyCompanionTable(), nullptr);
+}
+
 TEST(GlobalTablesUnbuilt, LookupsAnswerEmpty) {
   EXPECT_STREQ(DataItemNameLookup(VKL_NAME_SPID), "");
   EXPECT_STREQ(StatTypeNameLookup(VKL_STAT_VALUE_SAMPLE), "");
