@@ -15,8 +15,6 @@ constexpr int kNoMemory = 2;
 constexpr int kObjTypeName = 25;  // VKL_NAME_OBJ_TYPE
 constexpr const char* kSysobjectType = "sysobject_type";
 
-bool ValidKind(int kind) { return kind >= OV_ITEM_DATETIME && kind <= OV_ITEM_TIME; }
-
 // The three tag items of one column: name, statistic, definition.
 struct ColumnTags {
   std::unique_ptr<OVItem> name;
@@ -130,12 +128,14 @@ int VKLTable::AddColumn(int kind) {
   trace(TRACE_MSG, "MSG: Inside VKLTable::AddColumn()\n");
   if (CheckPopulated(FID_VKLTABLE_ADDCOLUMN) != 0) return 1;
   ColumnTags tags;
-  bool failed = !tags.Make(GetPtrError()) || !ValidKind(kind);
+  bool failed = !tags.Make(GetPtrError());
   std::vector<std::unique_ptr<OVItem>> cells;
   if (!failed) {
     try {
       cells.reserve(hasRows_ ? m_rowCount : 0);
       for (uint32_t i = 0; hasRows_ && i < m_rowCount; ++i) {
+        // A kind outside 1 .. 6 makes no cell; a table without rows needs
+        // none, so its new column is only tags.
         std::unique_ptr<OVItem> cell = MakeOVItem(kind, GetPtrError());
         if (!cell) {
           failed = true;

@@ -265,6 +265,11 @@ TEST_F(VKLTableTest, DestroyRowsKeepsColumns) {
   EXPECT_EQ(t.DestroyRows(), 0);
   EXPECT_EQ(t.AddColumn(3), 0);  // a column with no cells
   EXPECT_EQ(t.GetColCount(), 3u);
+  // Without rows no cell of the kind is made, so any kind is taken.
+  EXPECT_EQ(t.AddColumn(7), 0);
+  EXPECT_EQ(t.GetColCount(), 4u);
+  EXPECT_STREQ(t.GetColDef(3), "name");
+  ExpectNoReport();
 }
 
 }  // namespace
