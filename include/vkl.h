@@ -373,7 +373,9 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
 /* A new client of API version 11.1 (not yet connected) in *clientId. */
 VKL_API int vkl_connect_alloc(VKL_CALLBACK callback, int *clientId);
 /* A new client of API version before 11.1, connected on success. A null
- * password or interfaces file stands for an empty text. */
+ * password or interfaces file stands for an empty text. Failures met before
+ * the client is registered (unknown server, refused login ...) reach the
+ * callback with client id 0. */
 VKL_API int vkl_connect(int serverMode, const char *server, const char *user,
                         const char *password, const char *interfacesFile,
                         VKL_ERROR_CALLBACK callback, int packetSize, int loginTimeout,
@@ -383,7 +385,9 @@ VKL_API int vkl_connect(int serverMode, const char *server, const char *user,
  * client. */
 VKL_API int vkl_connect_props(int clientId, int action, int property, void *buffer, int length,
                               int *outLength);
-/* Connects an 11.1 client with its properties. */
+/* Connects an 11.1 client with its properties. Refused (1, code 30
+ * reported) while another call on the same client is in progress, as for
+ * vkl_connect_drop. */
 VKL_API int vkl_connect_ex(int clientId);
 /* Ends the connection of an 11.1 client; the client keeps its properties
  * and may connect again. reserved is not used. Refused (1, code 30 reported)

@@ -144,27 +144,37 @@ VKL_API int vkl_connect(int serverMode, const char* server, const char* user,
     CallDirect(callback, VKL_ERR_NO_MEMORY, "Failure to allocate memory.");
     return 1;
   }
+  // Until the client is registered it has no id, yet the application must
+  // learn why its connect failed (unknown server, refused login, wrong
+  // server type ...): the context's reports reach the callback with client
+  // id 0, as the set-up's own failures do. Not while the context is being
+  // deleted: what ending it reports is not why the connect failed.
+  Error* reporter = context->GetPtrError();
+  reporter->SetDeliverUnregistered(true);
 
   // The password is handed on for the connect and kept nowhere here.
   SecretText secret;
   if (password != nullptr && !secret.Assign(password, std::strlen(password))) {
+    reporter->SetDeliverUnregistered(false);
     CallDirect(callback, VKL_ERR_NO_MEMORY, "Failure to allocate memory.");
     return 1;
   }
-  // Reports of this step reach no callback: the context has no client id
-  // yet.
   if (context->Initialize(serverMode, serverName, userName, secret.Get(), std::string(), ifile,
                           packetSize, loginTimeout) != 0) {
+    reporter->SetDeliverUnregistered(false);
     return 1;
   }
   secret.Clear();
 
   DataCenter* made = context.get();
   if (AddDataCenterToList(context) != 0) {
-    made->GetPtrError()->DoErrCallback(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
-                                       kFuncConnect);
+    reporter->DoErrCallback(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, kFuncConnect);
+    reporter->SetDeliverUnregistered(false);
     return 1;
   }
+  // Registered: its reports now carry the client id, and the setting above
+  // no longer applies (it is left alone, as other threads may now report
+  // through the context).
   const int id = made->GetClientId();
   if (serverMode != VKL_SERVER_MODE_HISTORICAL) {
     ClientRef client;
@@ -173,7 +183,9 @@ VKL_API int vkl_connect(int serverMode, const char* server, const char* user,
       // (CreateCounter) come before the trace flag once the context has a
       // catalog cache and counter sets.
       if (client->TurnOnTraceFlags() != 0) {
-        RemoveDataCenterFromList(id, &client);
+        // Ended even when another call holds it (its callback passed the
+        // id on): the caller never learns the id, so nobody else could.
+        RemoveHeldDataCenterFromList(client);
         return 1;
       }
     }
@@ -197,6 +209,13 @@ VKL_API int vkl_connect_ex(int clientId) {
   if (!client->HasErrorCallback()) return 1;
   if (client->GetApiVersion() != VKL_API_VER_11_1) {
     Report(client.get(), VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncConnectEx);
+    return 1;
+  }
+  // From inside one of this client's callbacks (or beside another call on
+  // it) that call may be the connect itself, with its server control half
+  // made: a second connect would replace it under its feet.
+  if (client.OthersInProgress()) {
+    Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncConnectEx);
     return 1;
   }
   return client->ConnectEx() == 0 ? 0 : 1;

@@ -15,9 +15,20 @@ ClientRef& ClientRef::operator=(ClientRef&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// Ends one hold; a context the registry has already let go of is deleted
+// by the hold that ends last.
+void ReleaseCall(DataCenter* client) {
+  if (client->EndCall() && client->IsOrphaned()) delete client;
+}
+
+}  // namespace
+
 void ClientRef::Reset() {
-  if (client_ != nullptr) client_->EndCall();
+  DataCenter* client = client_;
   client_ = nullptr;
+  if (client != nullptr) ReleaseCall(client);
 }
 
 bool ClientRef::OthersInProgress() const {
@@ -71,6 +82,29 @@ int RemoveDataCenterFromList(int clientId, ClientRef* own) {
   return 0;
 }
 
+int RemoveHeldDataCenterFromList(ClientRef& own) {
+  ProcessShared* shared = PublishedProcessState();
+  if (shared == nullptr || !own) return 1;
+  DataCenter* orphan = nullptr;
+  {
+    vkl::os::RegistryGuard::WriteScope write(shared->guard);
+    std::unique_ptr<DataCenter> removed = shared->registry->Remove(own->GetClientId());
+    if (!removed) return 1;
+    // Out of the registry no new call can find it; only the holds taken
+    // before remain.
+    own.Detach();
+    if (removed->CallsInProgress() == 1) {
+      removed->EndCall();
+      removed.reset();
+      return 0;
+    }
+    removed->SetOrphaned();
+    orphan = removed.release();
+  }
+  ReleaseCall(orphan);
+  return 0;
+}
+
 void BeginDataCenterListRead() {
   if (ProcessShared* shared = PublishedProcessState()) shared->guard.BeginRead();
 }
@@ -102,7 +136,7 @@ class RegistryLookup : public ClientLookup {
     try {
       return std::shared_ptr<ErrorClientContext>(
           client, [](ErrorClientContext* c) {
-            if (c != nullptr) static_cast<DataCenter*>(c)->EndCall();
+            if (c != nullptr) ReleaseCall(static_cast<DataCenter*>(c));
           });
     } catch (const std::bad_alloc&) {
       // The deleter has already ended the hold.

@@ -30,6 +30,7 @@ class ClientRef {
  private:
   friend int ValidateDataCenter(int clientId, ClientRef& out);
   friend int RemoveDataCenterFromList(int clientId, ClientRef* own);
+  friend int RemoveHeldDataCenterFromList(ClientRef& own);
   explicit ClientRef(DataCenter* client) : client_(client) {}
   // Gives up the hold without ending it (the caller ends it).
   DataCenter* Detach() {
@@ -56,6 +57,12 @@ inline constexpr int kRemoveInUse = 2;
 // own is the caller's hold on the same client, if any; it is given up
 // when the client is deleted.
 int RemoveDataCenterFromList(int clientId, ClientRef* own = nullptr);
+// Removes the client that own holds even while other calls hold it too, so
+// that a connect which cannot finish leaves no client behind whose id nobody
+// knows: it is deleted at once when own is the only hold, else by the last
+// of the other calls when it ends. own is given up. 0 removed, 1 no such
+// client.
+int RemoveHeldDataCenterFromList(ClientRef& own);
 
 void BeginDataCenterListRead();
 void EndDataCenterListRead();

@@ -85,8 +85,13 @@ class DataCenter : public Base, public ErrorClientContext {
   // Library calls in progress on this context (each registry lookup for a
   // call holds one); the context is not freed while another is running.
   void BeginCall() { callsInProgress_.fetch_add(1, std::memory_order_acq_rel); }
-  void EndCall() { callsInProgress_.fetch_sub(1, std::memory_order_acq_rel); }
+  // Ends one call; true when it was the last one in progress.
+  bool EndCall() { return callsInProgress_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
   int CallsInProgress() const { return callsInProgress_.load(std::memory_order_acquire); }
+  // Set once the registry has let go of a context that calls still held:
+  // the call that ends last deletes it.
+  void SetOrphaned() { orphaned_.store(true, std::memory_order_release); }
+  bool IsOrphaned() const { return orphaned_.load(std::memory_order_acquire); }
 
   // ErrorClientContext: what the error reporter needs for an 11.1 report.
   void* GetErrorUserData() override { return userData_; }
@@ -124,6 +129,7 @@ class DataCenter : public Base, public ErrorClientContext {
   // context.
   int fakeData_ = 0;
   std::atomic<int> callsInProgress_{0};
+  std::atomic<bool> orphaned_{false};
 };
 
 template <>

@@ -94,10 +94,14 @@ ClientLookup* Error::GetClientLookup() { return g_clientLookup.load(std::memory_
 
 int Error::DoErrCallback(int code, int severity, int source, int functionId) {
   trace(TRACE_MSG, "MSG: Inside Error::DoErrCallback()\n");
+  // An unregistered pre-11.1 reporter allowed to deliver needs no client:
+  // its convention carries every detail in the call itself.
+  const bool unregistered =
+      deliverUnregistered_ && clientId_ == 0 && apiVersion_ == VKL_API_VER_PRE11_1;
   ClientLookup* lookup = GetClientLookup();
   std::shared_ptr<ErrorClientContext> client =
-      lookup != nullptr ? lookup->ValidateDataCenter(clientId_) : nullptr;
-  if (!client) {
+      lookup != nullptr && !unregistered ? lookup->ValidateDataCenter(clientId_) : nullptr;
+  if (!client && !unregistered) {
     trace(TRACE_ERR, "ERR: Error::DoErrCallback() Failed\n");
     trace(TRACE_ERR, "     client id %d is not registered\n", clientId_);
     trace(TRACE_ERR, "     code %d, function id %d not delivered\n", code, functionId);

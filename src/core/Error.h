@@ -110,10 +110,18 @@ class Error {
   static void SetClientLookup(ClientLookup* lookup);
   static ClientLookup* GetClientLookup();
 
+  // While on, a reporter of API version 1 that has no client id yet (0)
+  // delivers to its callback with client id 0 instead of looking its client
+  // up: a one-call connect that fails before its client is registered still
+  // tells the application why. Off by default; no other reporter is changed.
+  void SetDeliverUnregistered(bool on) { deliverUnregistered_ = on; }
+  bool GetDeliverUnregistered() const { return deliverUnregistered_; }
+
  private:
   int apiVersion_ = VKL_API_VER_NONE;
   int clientId_ = 0;
   std::string message_;
   VKL_ERROR_CALLBACK callback_ = nullptr;
   VKL_CALLBACK callbackEx_ = nullptr;
+  bool deliverUnregistered_ = false;
 };

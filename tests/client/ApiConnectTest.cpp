@@ -201,17 +201,35 @@ TEST(ApiConnect, ConnectChecksItsArgumentsThroughTheCallback) {
 TEST(ApiConnect, ConnectWithoutServerControlFailsCleanly) {
   FakeServerControls fakes;
   fakeMakeFails = true;
-  ClearReports();
-  int id = -1;
-  // The server control cannot be made: the reports go through a reporter
-  // that has no client id yet, so only the result tells.
-  EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
-  EXPECT_EQ(id, -1);
-  EXPECT_TRUE(Reports().empty());
+  // The server control cannot be made, or the mode is unknown: the client
+  // has no id yet, so the callback hears of it with client id 0.
+  struct OneCall {
+    int mode;
+    int code;
+    const char* text;
+  } oneCall[] = {{1, 2, "Failure to allocate memory."},
+                 {2, 2, "Failure to allocate memory."},
+                 {3, 37, "Internal error."}};
+  for (const OneCall& c : oneCall) {
+    SCOPED_TRACE(c.mode);
+    ClearReports();
+    int id = -1;
+    EXPECT_EQ(vkl_connect(c.mode, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
+    EXPECT_EQ(id, -1);
+    const auto seen = Reports();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].clientId, 0);
+    EXPECT_EQ(seen[0].code, c.code);
+    EXPECT_EQ(seen[0].severity, 3);
+    EXPECT_EQ(seen[0].mappedSeverity, 3);
+    EXPECT_EQ(seen[0].source, 2);
+    EXPECT_EQ(seen[0].message, c.text);
+    EXPECT_EQ(seen[0].functionId, 39);
+  }
   EXPECT_EQ(ValidateDataCenterList(), 0);
   int next = 0;
   ASSERT_EQ(vkl_connect_alloc(ExCallback, &next), 0);
-  EXPECT_EQ(next, 1);  // the failed connect registered nothing
+  EXPECT_EQ(next, 1);  // the failed connects registered nothing
 
   const char* user = "sa";
   const char* server = "SRV";
@@ -401,4 +419,88 @@ TEST(ApiConnect, SetCharsetAndConfigReachTheContext) {
   value = 5;
   ASSERT_EQ(vkl_config(id, 0, 2, &value, 0, nullptr), 0);
   EXPECT_EQ(Context(id)->GetFakeDataProperty(), 0);
+}
+
+TEST(ApiConnect, ConnectTellsARefusedRegistrationWithClientIdZero) {
+  FakeServerControls fakes;
+  int id = 0;
+  ASSERT_EQ(vkl_connect_alloc(ExCallback, &id), 0);
+  SetNextClientIdForTesting(2147483647u);  // no id left
+  ClearReports();
+  id = -1;
+  EXPECT_EQ(vkl_connect(2, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
+  EXPECT_EQ(id, -1);
+  const auto seen = Reports();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].clientId, 0);
+  EXPECT_EQ(seen[0].code, 2);
+  EXPECT_EQ(seen[0].severity, 3);
+  EXPECT_EQ(seen[0].mappedSeverity, 3);
+  EXPECT_EQ(seen[0].source, 2);
+  EXPECT_EQ(seen[0].message, "Failure to allocate memory.");
+  EXPECT_EQ(seen[0].functionId, 5);
+  // The context it made is gone with its server control.
+  EXPECT_EQ(fakeMade, 1);
+  EXPECT_EQ(fakeDestroyed, 1);
+}
+
+TEST(ApiConnect, AFailedTraceFlagEndsTheClientEvenWhileAnotherCallHoldsIt) {
+  FakeServerControls fakes;
+  fakeSendResult = 1;
+  // Another call gets hold of the new client (its id is passed on from a
+  // callback, say) just before the trace flag fails.
+  ClientRef other;
+  onFakeSend = [&] { ASSERT_EQ(ValidateDataCenter(1, other), 0); };
+  int id = -1;
+  EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
+  onFakeSend = nullptr;
+  fakeSendResult = 0;
+  EXPECT_EQ(id, -1);
+  ASSERT_TRUE(other);
+  // Nobody can find it any more; it ends when the other call lets go.
+  ClientRef again;
+  EXPECT_EQ(ValidateDataCenter(1, again), 10);
+  EXPECT_EQ(vkl_disconnect(1), 10);
+  EXPECT_EQ(fakeDestroyed, 0);
+  other.Reset();
+  EXPECT_EQ(fakeDestroyed, 1);
+}
+
+TEST(ApiConnect, ConnectExFromInsideItsOwnConnectIsRefused) {
+  FakeServerControls fakes;
+  const int id = MakeClient(Kind::Api11WithCallback);
+  const char* user = "sa";
+  const char* server = "SRV";
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &user, -1, nullptr);
+  vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &server, -1, nullptr);
+  // The server control reports while it is being made; the application
+  // answers with another connect of the same client.
+  int nested = -1;
+  onFakeMake = [&](Error* error) {
+    onFakeMake = nullptr;
+    duringCallback = [&](int clientId) {
+      duringCallback = nullptr;
+      nested = vkl_connect_ex(clientId);
+    };
+    error->DoErrCallback(5701, 10, 4, 51);
+  };
+  ClearReports();
+  EXPECT_EQ(vkl_connect_ex(id), 0);
+  onFakeMake = nullptr;
+  duringCallback = nullptr;
+  EXPECT_EQ(nested, 1);
+  const auto seen = Reports();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].code, 5701);
+  EXPECT_EQ(seen[1].clientId, id);
+  EXPECT_EQ(seen[1].code, 30);
+  EXPECT_EQ(seen[1].severity, 3);
+  EXPECT_EQ(seen[1].source, 2);
+  EXPECT_EQ(seen[1].message, "Invalid API Function Invocation Sequence.");
+  EXPECT_EQ(seen[1].functionId, 8);
+  // One server control, made once, kept.
+  EXPECT_EQ(fakeMade, 1);
+  EXPECT_EQ(fakeDestroyed, 0);
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+  EXPECT_EQ(vkl_connect_drop(id), 0);
 }

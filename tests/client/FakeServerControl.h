@@ -5,6 +5,7 @@
 // can send through it as through a connected one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ inline bool fakeConnected = false;
 inline int fakeSendResult = 0;    // what SendCommandToServer answers
 inline int fakeMade = 0;
 inline int fakeDestroyed = 0;
+// Run while a control is being made (its error reporter given) and when a
+// command is sent, if set.
+inline std::function<void(Error* error)> onFakeMake;
+inline std::function<void()> onFakeSend;
 
 class FakeControl : public ServerControl {
  public:
@@ -39,6 +44,7 @@ class FakeControl : public ServerControl {
   }
   int SendCommandToServer(int serverType, int commandType) override {
     sent.push_back({serverType, commandType, pending.second});
+    if (auto hook = onFakeSend) hook();
     return fakeSendResult;
   }
   int CleanupCommandResults(int serverType, int commandType) override {
@@ -64,6 +70,8 @@ inline ServerControl* FakeMake(const ServerControlLogin& login, Error* error) {
   if (fakeMakeFails) return nullptr;
   auto* fake = new FakeControl(login, error);
   ++fakeMade;
+  // A copy runs, so the hook may replace itself.
+  if (auto hook = onFakeMake) hook(error);
   fakeConnected = fakeConnects;
   return fake;
 }

@@ -1,6 +1,6 @@
-// The application's callbacks during a connect: a close, drop or disconnect
-// of the same client from inside one is refused with code 30 and frees
-// nothing, and a trace flag the Zarnex Server refuses reaches both callback
+// The application's callbacks during a connect: a close, drop, disconnect
+// or second connect of the same client from inside one is refused with code
+// 30 and frees nothing, and a trace flag the Zarnex Server refuses reaches both callback
 // conventions.
 #include <gtest/gtest.h>
 
@@ -49,18 +49,22 @@ TEST_F(Callbacks, CloseAndDropFromInsideAFailingConnectAreRefused) {
   ASSERT_EQ(id, 1);
   int closed = -1;
   int dropped = -1;
+  int connected = -1;
   OnFirstCallback([&](int clientId) {
     closed = vkl_close(clientId, nullptr);
     dropped = vkl_connect_drop(clientId);
+    connected = vkl_connect_ex(clientId);
   });
   EXPECT_EQ(vkl_connect_ex(id), 1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(dropped, 1);
-  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(connected, 1);
+  ASSERT_EQ(told.size(), 5u);
   EXPECT_EQ(told[0].code, 2812);
   EXPECT_EQ(told[1], (Told{id, 30, 3, 3, 2, "Invalid API Function Invocation Sequence.", 4}));
   EXPECT_EQ(told[2], (Told{id, 30, 3, 3, 2, "Invalid API Function Invocation Sequence.", 7}));
-  EXPECT_EQ(told[3], (Told{id, 5, 3, 3, 2, "Unable to connect to Zarnex Server.", 110}));
+  EXPECT_EQ(told[3], (Told{id, 30, 3, 3, 2, "Invalid API Function Invocation Sequence.", 8}));
+  EXPECT_EQ(told[4], (Told{id, 5, 3, 3, 2, "Unable to connect to Zarnex Server.", 110}));
   // The connect went on to its end; the client is still there.
   EXPECT_EQ(ServerLog("ZARNEX_SIM"),
             (Log{Login("monitor"), Unknown("vkr_status server"), Closed()}));

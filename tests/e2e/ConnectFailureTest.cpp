@@ -1,8 +1,8 @@
 // Every way a connect to the simulated servers fails, through the public
 // functions in both API flavours: what the application is told (code,
 // severity, mapped severity, source, text, function id) and what each
-// server received. A client made by vkl_connect is told nothing of a failed
-// connect, since it has no client id until the connect has succeeded.
+// server received. A client made by vkl_connect hears the same reports with
+// client id 0, since it has no client id until it is registered.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,7 +81,7 @@ struct Failure {
   const char* password;
   // Extra servers and settings; returns the interfaces file to use.
   std::function<std::string()> arrange;
-  std::vector<Told> reports;  // for a client made by vkl_connect_alloc
+  std::vector<Told> reports;  // with the client's id (0 before 11.1)
   std::map<std::string, Log> logs;  // every server not named received nothing
 };
 
@@ -272,14 +272,15 @@ TEST_P(ConnectFails, InStepsReportsToTheCallback) {
   EXPECT_EQ(vkl_connect_drop(id), 0);
 }
 
-TEST_P(ConnectFails, InOneCallTellsNothing) {
+TEST_P(ConnectFails, InOneCallReportsWithClientIdZero) {
   const Failure& f = GetParam();
   int id = -1;
   EXPECT_EQ(vkl_connect(f.mode, f.server, f.user, f.password, interfaces_.c_str(), PreCallback,
                         0, 0, &id),
             1);
   EXPECT_EQ(id, -1);
-  EXPECT_TRUE(told.empty()) << told[0];
+  // The same reports as in steps, each with client id 0.
+  EXPECT_EQ(told, f.reports);
   ExpectLogs();
   // Nothing was registered.
   int next = 0;
