@@ -169,7 +169,9 @@ int32_t Expression::Validate(std::string& message)
 {
     trace(TRACE_MSG, "MSG: Inside Expression::Validate");
     message.clear();
-    if (!IsValid()) return 1;
+    // Without its maps the validator cannot tell a good combination from a
+    // bad one; the view is refused rather than let through unchecked.
+    if (!IsValid()) return 0;
     const bool failed = CheckUnknownItems(message) || CheckKeysNeedResults(message) ||
                         CheckNameKeyWithoutResults(message) || CheckNameRequiresKey(message) ||
                         CheckKeyResultRequiresKey(message) || CheckResultKeyAllowed(message) ||

@@ -48,7 +48,8 @@ public:
     int32_t Classify(const int32_t* ids, int32_t count);
 
     // Runs the rules: 1 when the combination is valid (message cleared), 0
-    // when it is not (message set to the first failing rule's text).
+    // when it is not (message set to the first failing rule's text). A
+    // validator that is not valid answers 0 with no message.
     int32_t Validate(std::string& message);
 
 protected:

@@ -39,6 +39,7 @@ const std::string kBlockingSpid = Item("VKL_NAME_BLOCKING_SPID", "Blocking Proce
 const std::string kDemandLock = Item("VKL_NAME_DEMAND_LOCK", "Demand Lock");
 const std::string kNumEngines = Item("VKL_NAME_NUM_ENGINES", "Number of Engines");
 const std::string kXact = Item("VKL_NAME_XACT", "Transactions");
+const std::string kEngineNum = Item("VKL_NAME_ENGINE_NUM", "Engine Number");
 
 std::string KeysNeedResults(const std::string& key)
 {
@@ -157,6 +158,18 @@ TEST_F(Rules, EachRuleInItsOrder)
         // rule 10
         {"cpu percent without keys", 8, {DI_CPU_PCT}, kCpuPctNoKeys},
         {"cpu percent with system-level", 8, {DI_CPU_PCT, DI_NUM_ENGINES}, kCpuPctNoKeys},
+        // the order between neighbouring rules
+        {"a key that may accompany a name", 8, {DI_DB_ID, DI_OBJ_ID, DI_DB_NAME}, ""},
+        {"rule 4 before rule 5", 8, {DI_LOGIN_NAME, DI_ACT_STP_ID, DI_PAGE_IO},
+         NameRequiresKey(kLoginName, kSpid)},
+        {"rule 5 before rule 6, whatever the key order", 8,
+         {DI_LOCK_TYPE, DI_ACT_STP_ID, DI_PAGE_IO}, KeyResultRequiresKey(kStpId, kPageIo, kStpDbId)},
+        {"rule 6 before rule 7", 8, {DI_BLOCKING_SPID, DI_ENGINE_NUM},
+         ResultKeyAllowed(kBlockingSpid, kEngineNum)},
+        {"rule 7 before rule 8", 8, {DI_STP_LINE_TEXT, DI_ACT_STP_ID, DI_NUM_ENGINES},
+         ResultRequiresKey(kStpLineText, kStpDbId)},
+        {"rule 8 before rule 9", 8, {DI_SPID, DI_APPLICATION_NAME, DI_CPU_TIME, DI_NUM_ENGINES},
+         SystemLevelWithKeys(kNumEngines, kSpid)},
         // no rule set
         {"version 0", 0, {DI_SPID}, ""},
         {"odd version", 7, {999}, ""},
@@ -244,6 +257,10 @@ TEST(RulesWithoutTables, RefuseInsteadOfAborting)
     ExprRules_4_9 rules;
     EXPECT_FALSE(rules.IsValid());
     EXPECT_EQ(rules.Classify(ids, 2), 1);
+    // Nothing checked is not a valid combination.
+    message = "left over";
+    EXPECT_EQ(rules.Validate(message), 0);
+    EXPECT_EQ(message, "");
     // No rule set: nothing is needed.
     EXPECT_EQ(CheckDataItemCombination(3, ids, 2, message), RuleCheck::kValid);
 
