@@ -209,7 +209,7 @@ int32_t DataItem::AddItemToItemList(std::unique_ptr<OVItem> value)
 
 int32_t DataItem::CalculateRatePerSample(uint32_t subColumn, double interval)
 {
-    if (subColumn >= subColumnCount_) return 1;
+    if (subColumn >= subColumnCount_ || subColumn >= valueLists_.size()) return 1;
     ItemList& list = *valueLists_[subColumn];
     for (uint32_t r = 0; r < list.GetCount(); ++r) {
         OVItem* value = list[r];
@@ -220,7 +220,7 @@ int32_t DataItem::CalculateRatePerSample(uint32_t subColumn, double interval)
 
 int32_t DataItem::CalculateRatePerSession(uint32_t subColumn, double interval)
 {
-    if (subColumn >= subColumnCount_) return 1;
+    if (subColumn >= subColumnCount_ || subColumn >= valueLists_.size()) return 1;
     ItemList& list = *valueLists_[subColumn];
     for (uint32_t r = 0; r < list.GetCount(); ++r) {
         OVItem* value = list[r];
@@ -231,7 +231,7 @@ int32_t DataItem::CalculateRatePerSession(uint32_t subColumn, double interval)
 
 int32_t DataItem::CalculateRatePerSession(uint32_t subColumn, ItemList* intervals)
 {
-    if (subColumn >= subColumnCount_) return 1;
+    if (subColumn >= subColumnCount_ || subColumn >= valueLists_.size()) return 1;
     if (intervals == nullptr) return 0;
     ItemList& list = *valueLists_[subColumn];
     // A row without an interval of its own is left as it is.
@@ -246,7 +246,7 @@ int32_t DataItem::CalculateRatePerSession(uint32_t subColumn, ItemList* interval
 
 int32_t DataItem::CalculateValuePerSession(uint32_t subColumn)
 {
-    if (subColumn >= subColumnCount_) return 1;
+    if (subColumn >= subColumnCount_ || subColumn >= valueLists_.size()) return 1;
     int32_t result = 0;
     ItemList& list = *valueLists_[subColumn];
     for (uint32_t r = 0; r < list.GetCount(); ++r) {

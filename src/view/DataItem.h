@@ -51,7 +51,8 @@ public:
 
     // Per-value arithmetic over one sub-column's values: 0, 1 for a
     // sub-column index out of range (nothing changes), 35 when a per-session
-    // sum of long values overflowed (the walk still goes to the end).
+    // sum of long values overflowed (the walk still goes to the end). An
+    // item refused before its lists were made answers 1 as well.
     int32_t CalculateRatePerSample(uint32_t subColumn, double interval);
     int32_t CalculateRatePerSession(uint32_t subColumn, double interval);
     // The interval of each row is the long value at the same index of

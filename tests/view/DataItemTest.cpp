@@ -200,6 +200,20 @@ TEST_F(Arithmetic, ValuePerSessionGoesOnAfterAnOverflow)
     EXPECT_EQ(item.CalculateValuePerSession(0), 0);
 }
 
+TEST_F(Arithmetic, ARefusedItemHasNoValuesToWorkOn)
+{
+    // Refused before any value list was made.
+    DataItem item(DI_STP_CPU_TIME, 3, nullptr);
+    ASSERT_EQ(item.IsValid(), 0);
+    ItemList intervals;
+    EXPECT_EQ(item.CalculateRatePerSample(0, 1.0), 1);
+    EXPECT_EQ(item.CalculateRatePerSession(0, 1.0), 1);
+    EXPECT_EQ(item.CalculateRatePerSession(0, &intervals), 1);
+    EXPECT_EQ(item.CalculateValuePerSession(0), 1);
+    EXPECT_EQ(item.GetPtrItemList(0), nullptr);
+    item.DeleteContentsOfItemLists();
+}
+
 TEST(DataItem, CurrentListAlarmsAndFilters)
 {
     auto owned = std::make_unique<DataItem>(DI_SPID, 1, nullptr);
