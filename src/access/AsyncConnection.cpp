@@ -119,7 +119,6 @@ void AsyncConnection::completionArrived(const EventToken &token) {
   trace(TRACE_MSG, "MSG: Inside AsyncConnection::completionArrived");
   Entry e(this);
   if (ended_) return;
-  if (!pending_.empty() && deliverBundles()) return;  // the failure stands for the completion
   int event = -1;
   switch (token.status) {
     case NR_SUCCEED:
@@ -147,9 +146,20 @@ void AsyncConnection::completionArrived(const EventToken &token) {
       event = EventCompEndItem;
       break;
     default:
-      ErrorHub::raise(HUB_STATUS_NO_EVENT);
-      machine_->postForceError();
-      return;
+      break;
+  }
+  if (!pending_.empty()) {
+    if (deliverBundles()) return;  // the failure stands for the completion
+    // Server messages only: the handler hears them before the completion's
+    // event, and what it asks for meanwhile (a close, say) comes after it.
+    if (event < 0) ErrorHub::raise(HUB_STATUS_NO_EVENT);
+    machine_->postBundlesThen(event);
+    return;
+  }
+  if (event < 0) {
+    ErrorHub::raise(HUB_STATUS_NO_EVENT);
+    machine_->postForceError();
+    return;
   }
   machine_->post(event);
 }
@@ -158,17 +168,20 @@ void AsyncConnection::postReturnCode(int32_t code) {
   if (code == NR_PENDING) return;  // the completion comes through the poll
   // Messages raised by a call that failed at once are delivered now, as a
   // completion would deliver them: no completion will come.
-  if (code != NR_SUCCEED && !pending_.empty() && deliverBundles()) return;
+  const bool deliver = code != NR_SUCCEED && !pending_.empty();
+  if (deliver && deliverBundles()) return;
   const int event = ReturnEvent(code);
-  if (event < 0) {
-    ErrorHub::raise(HUB_RETURN_NO_EVENT);
-    machine_->postForceError();
-    return;
-  }
+  if (event < 0) ErrorHub::raise(HUB_RETURN_NO_EVENT);
   if (code == NR_FAIL) {
     trace(TRACE_ERR, "ERR: AsyncConnection: call failed in %s", machine_->stateName());
   }
-  machine_->post(event);
+  if (deliver) {
+    machine_->postBundlesThen(event);
+  } else if (event < 0) {
+    machine_->postForceError();
+  } else {
+    machine_->post(event);
+  }
 }
 
 bool AsyncConnection::deliverBundles() {
@@ -178,8 +191,10 @@ bool AsyncConnection::deliverBundles() {
     taken_.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
-  if (clientFailure) machine_->post(EventClientFailure);
-  machine_->postActivateBundles();
+  if (clientFailure) {
+    machine_->post(EventClientFailure);
+    machine_->postActivateBundles();
+  }
   return clientFailure;
 }
 

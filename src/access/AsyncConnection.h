@@ -71,8 +71,9 @@ class AsyncConnection : public OVConnection, private ConnectionActions {
     AsyncConnection *c_;
   };
 
-  // Takes every pending bundle; true when one came from the library, which
-  // fails the connection before the handler hears of any of them.
+  // Takes every pending bundle. True when one came from the library: the
+  // connection is failed and then the handler hears them all. False: the
+  // caller queues their activation ahead of its own event.
   bool deliverBundles();
 
   void doConnect() override;

@@ -38,6 +38,11 @@ void ConnectionStateMachine::post(int event) { enqueue(event); }
 void ConnectionStateMachine::postActivateBundles() { enqueue(kActivateBundles); }
 void ConnectionStateMachine::postForceError() { enqueue(kForceError); }
 
+void ConnectionStateMachine::postBundlesThen(int event) {
+  queue_.push_back(kActivateBundles);
+  enqueue(event < 0 ? kForceError : event);
+}
+
 void ConnectionStateMachine::enqueue(int item) {
   queue_.push_back(item);
   if (running_) return;  // an entry action posted: the running loop takes it

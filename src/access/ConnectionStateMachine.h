@@ -95,6 +95,10 @@ class ConnectionStateMachine {
   // Queues the activation of the taken message bundles behind the events
   // queued so far.
   void postActivateBundles();
+  // Queues the activation of the taken bundles and, behind it, the event
+  // (a forced error when event is -1) before either runs, so that whatever
+  // the handler posts while it hears the bundles comes after the event.
+  void postBundlesThen(int event);
   // Queues a failure that no event describes (an unknown return code or
   // completion status): the connection goes to Error.
   void postForceError();

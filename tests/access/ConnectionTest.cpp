@@ -297,6 +297,20 @@ TEST_F(ConnectionTest, ClosingFromAMessageCancelsTheCompletionInFlight) {
   EXPECT_TRUE(handler_.sequences.empty());
 }
 
+TEST_F(ConnectionTest, ClosingWhileHearingAWaitingMessageLetsTheCompletionPassFirst) {
+  srv_->on("warn", {Step::serverMsg(208, 16, "serious"), nrtest::IntRows("n", {1})});
+  AsyncConnection *c = online();
+  c->sendCommand("warn", &handler_);
+  // The serious message is handed over when the results call completes;
+  // that completion is the results call's, never the close's.
+  handler_.onEvent = [&](const std::string &e) {
+    if (e == "message:1:208") c->connectionFailed();
+  };
+  ASSERT_TRUE(pump([&] { return handler_.saw("dropped"); }));
+  EXPECT_EQ(srv_->log().back().kind, nr::ScriptedEndpoint::LogEntry::Kind::Close);
+  EXPECT_EQ(ctx_->poll(), NR_QUIET);
+}
+
 TEST_F(ConnectionTest, ConnectionsLeftOpenEndWithTheirContext) {
   srv_->on("slow", {Step::delay(10000), nrtest::IntRows("n", {1})});
   AsyncConnection *c = online();
