@@ -147,9 +147,16 @@ int Historical::SendCommandToServer(int serverType, int commandType) {
     }
     if (LoadCommandForServer(serverType, commandType) != 0) {
         cmdHandler_->SetState(CMD_STATE_RESET);
+        ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
         return 1;
     }
-    return CommandPropel(connHandler_.get(), cmdHandler_.get());
+    if (CommandPropel(connHandler_.get(), cmdHandler_.get()) == 0) return 0;
+    // The request failed; when no message of the server or of the client
+    // library said so (a connection that stopped, a dead one, a refusal
+    // whose messages are ignored), the caller must still hear of it.
+    if (!connHandler_ || !connHandler_->GetErrorCallbackFired())
+        ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+    return 1;
 }
 
 int Historical::SetServerCommand(int, const char* text) {

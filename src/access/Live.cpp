@@ -214,7 +214,13 @@ int Live::CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdH
         return 1;
     }
     if (connHandler->GetErrorCallbackFired()) return 1;
-    return cmdHandler != nullptr && cmdHandler->GetState() == CMD_STATE_ERROR ? 1 : 0;
+    if (cmdHandler != nullptr && cmdHandler->GetState() == CMD_STATE_ERROR) {
+        // The command failed and every message about it was one the handler
+        // keeps to itself: the caller must still hear of it.
+        ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+        return 1;
+    }
+    return 0;
 }
 
 void Live::CleanupCommandHandler(OVCommandHandler* handler) {
@@ -323,17 +329,13 @@ int Live::LivePropel() {
     if (zarnex != nullptr) zarnex->SetErrorCallbackFired(false);
 
     auto loaded = [](const std::unique_ptr<OVCommandHandler>& h) { return h && h->GetState() == CMD_STATE_LOADED; };
-    const bool velkorLoaded = loaded(counterHandler_) || loaded(summaryHandler_);
-    const bool zarnexLoaded = loaded(snapshotHandler_);
-    bool stuck = false;
-    if (velkorLoaded) {
-        if (CanSend(velkor)) velkor->SetState(CONN_STATE_BUSY);
-        else stuck = true;
-    }
-    if (zarnexLoaded) {
-        if (CanSend(zarnex)) zarnex->SetState(CONN_STATE_BUSY);
-        else stuck = true;
-    }
+    const bool counterLoaded = loaded(counterHandler_);
+    const bool summaryLoaded = loaded(summaryHandler_);
+    const bool snapshotLoaded = loaded(snapshotHandler_);
+    // A connection that cannot take its commands is never marked busy; its
+    // commands stay loaded and count as failed below.
+    if ((counterLoaded || summaryLoaded) && CanSend(velkor)) velkor->SetState(CONN_STATE_BUSY);
+    if (snapshotLoaded && CanSend(zarnex)) zarnex->SetState(CONN_STATE_BUSY);
     auto waiting = [&]() {
         const bool v = velkor != nullptr && velkor->GetState() == CONN_STATE_BUSY && !HasStopped(velkor) &&
                        (loaded(counterHandler_) || loaded(summaryHandler_));
@@ -344,12 +346,18 @@ int Live::LivePropel() {
     while (waiting())
         if (!PropelOnce()) break;
 
-    // A loaded command that can no longer complete is a failure too.
-    if (loaded(counterHandler_) || loaded(summaryHandler_) || loaded(snapshotHandler_)) stuck = true;
-    auto bad = [](const OVConnectionHandler* h) {
-        return h != nullptr && (h->GetState() == CONN_STATE_DEAD || h->GetErrorCallbackFired());
+    // A command that was loaded and did not complete whole (it could not be
+    // sent, its connection stopped, or the server failed it) fails the wait.
+    auto incomplete = [](const std::unique_ptr<OVCommandHandler>& h, bool wasLoaded) {
+        return wasLoaded && (h->GetState() == CMD_STATE_LOADED || h->GetState() == CMD_STATE_ERROR);
     };
-    return stuck || bad(velkor) || bad(zarnex) ? 1 : 0;
+    const bool failed = incomplete(counterHandler_, counterLoaded) || incomplete(summaryHandler_, summaryLoaded) ||
+                        incomplete(snapshotHandler_, snapshotLoaded);
+    auto fired = [](const OVConnectionHandler* h) { return h != nullptr && h->GetErrorCallbackFired(); };
+    auto dead = [](const OVConnectionHandler* h) { return h != nullptr && h->GetState() == CONN_STATE_DEAD; };
+    const bool reported = fired(velkor) || fired(zarnex);
+    if (failed && !reported) ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+    return failed || reported || dead(velkor) || dead(zarnex) ? 1 : 0;
 }
 
 int Live::LoadCommandForServer(int serverType, int commandType) {

@@ -38,9 +38,11 @@ void OVCommandHandler::notifyError(std::unique_ptr<ErrorBundle> bundle) {
 
 void OVCommandHandler::DestroyTables() {
     trace(TRACE_MSG, "MSG: Inside OVCommandHandler::DestroyTables");
-    if (tables_.empty()) return;
-    tables_.clear();
+    // The view ids belong to the command just cleaned even when it left no
+    // tables; kept, they would pair the next command's tables with the
+    // wrong views.
     viewIds_.ClearAndDestroy();
+    tables_.clear();
 }
 
 void OVCommandHandler::commandCompleted(std::unique_ptr<Sequence> sequence) {

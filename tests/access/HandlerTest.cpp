@@ -299,6 +299,18 @@ TEST(CommandHandler, BuildsOneTypedTablePerResult) {
     EXPECT_EQ(h.GetViewIds().GetCount(), 0u);
 }
 
+TEST(CommandHandler, CleaningEmptiesTheViewIdsEvenWithoutTables) {
+    // A snapshot command that left no tables must not leave its view ids
+    // for the next command's tables.
+    OVCommandHandler h(nullptr);
+    h.GetViewIds().Insert(std::make_unique<int>(1));
+    h.GetViewIds().Insert(std::make_unique<int>(2));
+    h.commandCompleted(std::make_unique<Sequence>());
+    ASSERT_EQ(h.GetTableCount(), 0u);
+    h.DestroyTables();
+    EXPECT_EQ(h.GetViewIds().GetCount(), 0u);
+}
+
 TEST(CommandHandler, NoResultsGiveNoTables) {
     ReportCapture capture;
     OVCommandHandler h(capture.error());

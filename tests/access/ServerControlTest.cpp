@@ -440,7 +440,74 @@ TEST_F(ServerControlTest, WaitsEndOnADroppedConnectionAndNeverMarkItBusy) {
     live->LoadCommandForServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT);
     EXPECT_EQ(live->LivePropel(), 1);
     EXPECT_EQ(zn->GetState(), CONN_STATE_DEAD);
+    // the command that could not run is reported, not only returned
+    ASSERT_EQ(Reports().size(), 4u);
+    ExpectReport(Reports()[3], 3, 3, 2, 0);
     EXPECT_EQ(zarnex->commands(), (std::vector<std::string>{"select show_role()", "select 1"}));
+}
+
+// A command the server fails with nothing but a message the handler keeps
+// to itself (5701 is ignored) must not fail in silence, nor pass.
+nr::Steps QuietRefusal() {
+    return {nr::Step::serverMsg(5701, 10, "Changed database context."), nr::Step::bareResult(NR_RES_FAIL)};
+}
+
+TEST_F(ServerControlTest, QuietlyFailedCommandsAreReported) {
+    auto zarnex = std::make_shared<nr::ScriptedEndpoint>();
+    zarnex->on("select show_role()", NameRow(nr::cellText("sa_role")));
+    zarnex->on("select quiet", QuietRefusal());
+    zarnex->on("select @@version", NameRow(nr::cellText("v")));
+    nr::registerServer("ZARNEX_SIM", zarnex);
+    auto live = MakeLive("VELKOR_SIM", "monitor", "monitor");
+    ASSERT_TRUE(live->IsConnected());
+
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select quiet");
+    EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 1);
+    ASSERT_EQ(Reports().size(), 1u);
+    ExpectReport(Reports()[0], 3, 3, 2, 0);
+
+    // the same through LivePropel, beside a command that completes
+    live->SetServerCommand(VKL_SERVER_T_VKR, "vkr_status server");
+    ASSERT_EQ(live->LoadCommandForServer(VKL_SERVER_T_VKR, VKL_COMMAND_T_COUNTER), 0);
+    ASSERT_EQ(live->LoadCommandForServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT), 0);
+    EXPECT_EQ(live->LivePropel(), 1);
+    ASSERT_EQ(Reports().size(), 2u);
+    ExpectReport(Reports()[1], 3, 3, 2, 0);
+    EXPECT_EQ(live->GetServerCmdHandler(VKL_SERVER_T_VKR, VKL_COMMAND_T_COUNTER)->GetState(), CMD_STATE_COMPLETED);
+    EXPECT_EQ(live->GetServerCmdHandler(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT)->GetTableCount(), 0u);
+
+    // a command the server answered keeps LivePropel at 0 after cleaning
+    live->LiveCleanup();
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select @@version");
+    ASSERT_EQ(live->LoadCommandForServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT), 0);
+    EXPECT_EQ(live->LivePropel(), 0);
+    EXPECT_EQ(Reports().size(), 2u);
+}
+
+TEST_F(ServerControlTest, HistoricalRequestsThatFailUnsaidAreReported) {
+    auto corvath = std::make_shared<nr::ScriptedEndpoint>();
+    corvath->on("cv_status version", NameRow(nr::cellText("Corvath Server/12.0/Sim")));
+    corvath->on("cv_list quiet", QuietRefusal());
+    corvath->on("cv_list drop", {nr::Step::drop()});
+    nr::registerServer("ODD_CV", corvath);
+    auto h = MakeHistorical("ODD_CV", "monitor", "monitor");
+    ASSERT_TRUE(h->IsConnected());
+
+    h->SetServerCommand(VKL_SERVER_T_CV, "cv_list quiet");
+    EXPECT_EQ(h->SendCommandToServer(VKL_SERVER_T_CV, VKL_COMMAND_T_SNAPSHOT), 1);
+    ASSERT_EQ(Reports().size(), 1u);
+    ExpectReport(Reports()[0], 3, 3, 2, 0);
+
+    // a lost connection is said by the client library's message alone ...
+    h->SetServerCommand(VKL_SERVER_T_CV, "cv_list drop");
+    EXPECT_EQ(h->SendCommandToServer(VKL_SERVER_T_CV, VKL_COMMAND_T_SNAPSHOT), 1);
+    ASSERT_EQ(Reports().size(), 2u);
+    ExpectReport(Reports()[1], NR_MSG_CONNECTION_LOST & 255, NR_SV_COMM_FAIL, 3, 51);
+    // ... and a request on the dead connection afterwards is reported too
+    EXPECT_EQ(h->SendCommandToServer(VKL_SERVER_T_CV, VKL_COMMAND_T_SNAPSHOT), 1);
+    ASSERT_EQ(Reports().size(), 3u);
+    ExpectReport(Reports()[2], 3, 3, 2, 0);
+    EXPECT_EQ(corvath->commands(), (std::vector<std::string>{"cv_status version", "cv_list quiet", "cv_list drop"}));
 }
 
 TEST_F(ServerControlTest, SlowAnswersAreWaitedForWithoutWallTime) {
