@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "src/access/ErrorBundle.h"
 #include "src/access/OVCommandHandler.h"
 #include "src/access/OVConnectionHandler.h"
 #include "src/access/ResultTable.h"
@@ -130,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         // numbers the Zarnex Server owns, whatever the connection
         Case{"Zarnex2812", false, ZN, S, 2812, 16, "no such", nullptr, Expected{2812, 4, "no such"}, IDLE, ""},
         Case{"Velkor1703", false, VKR, S, 1703, 16, "t", nullptr, Expected{1703, 4, "t"}, IDLE, ""},
+        Case{"Zarnex2812Explained", false, ZN, S, 2812, 16, "t", "why", Expected{2812, 4, "why"}, IDLE, ""},
+        Case{"OtherExplained", false, VKR, S, 7000, 16, "t", "why", Expected{7000, 5, "why"}, IDLE, ""},
+        // a wrong-server text replaces whatever the server said
+        Case{"FirstZarnex30001", true, ZN, S, 30001, 16, "t", "why", Expected{30001, 1, kText5}, IDLE, ""},
+        Case{"FirstPlanLine", true, CV, S, 6213, 10, "plan", nullptr, Expected{6213, 0, kText2}, IDLE, ""},
         // ignored numbers and captures not running
         Case{"Ignored2409", false, ZN, S, 2409, 10, "t", nullptr, std::nullopt, IDLE, ""},
         Case{"Ignored2411", false, ZN, S, 2411, 10, "t", nullptr, std::nullopt, IDLE, ""},
@@ -192,6 +198,27 @@ TEST(ConnectionHandler, CapturesMemoryUsageLinesUntilTheSecond2528) {
     say(0, " Cache Memory: 7 Mb");
     EXPECT_EQ(h.GetrwPageCacheSize(), " Cache Memory: 7 Mb");
     EXPECT_EQ(h.GetrwCodeSize(), " Code size: 3 Mb, Server Structures: 1 Mb");
+}
+
+TEST(ConnectionHandler, NotifyErrorTakesTheBundleApart) {
+    ReportCapture capture;
+    OVConnectionHandler h(ZN, capture.error());
+    h.SetState(CONN_STATE_IDLE);
+    h.notifyError(std::make_unique<ErrorBundle>(nullptr, nullptr, "plan\n", 10, BUNDLE_SERVER_MESSAGE, 6250,
+                                                std::nullopt));
+    EXPECT_EQ(h.GetrwQueryPlanText(), "plan\n");
+    h.notifyError(std::make_unique<ErrorBundle>(nullptr, nullptr, "lost", 5, BUNDLE_CLIENT_MESSAGE, 0x0501,
+                                                std::string(kCommFailure)));
+    h.notifyError(nullptr);
+    EXPECT_EQ(h.GetErrorCount(), 2);
+    EXPECT_EQ(h.GetState(), CONN_STATE_DEAD);
+    ASSERT_EQ(ReportCapture::Reports().size(), 1u);
+    const Report& r = ReportCapture::Reports()[0];
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.severity, 5);
+    EXPECT_EQ(r.source, 3);
+    EXPECT_EQ(r.message, kCommFailure);
+    EXPECT_EQ(r.functionId, 51);
 }
 
 TEST(ConnectionHandler, PlanTextAccumulatesUntilCleared) {
