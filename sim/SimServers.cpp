@@ -132,7 +132,7 @@ public:
             reply.accepted = req.password == probePassword_;
             if (reply.accepted) {
                 for (int i = 0; i < 4; ++i) {
-                    uint32_t r = model_->nextRandom();
+                    uint32_t r = model_->nextChallengeWord();
                     for (int b = 0; b < 4; ++b) reply.challenge.push_back(static_cast<uint8_t>(r >> (8 * b)));
                 }
                 account_ = &probe_;

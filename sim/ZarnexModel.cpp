@@ -4,21 +4,32 @@
 
 namespace sim {
 
-ZarnexModel::ZarnexModel(ModelSettings settings)
-    : settings_(std::move(settings)), state_(settings_.seed) {}
+namespace {
 
-void ZarnexModel::reset(ModelSettings settings) {
-    settings_ = std::move(settings);
-    state_ = settings_.seed;
-}
+constexpr uint32_t kChallengeSalt = 0xc4a11e6eu;
 
-std::string versionTextOf(const std::string& version) { return "Zarnex Server/" + version + "/P/Sim/OPT"; }
-
-uint32_t ZarnexModel::nextRandom() {
-    uint32_t z = (state_ += 0x9e3779b9u);
+uint32_t splitmix32(uint32_t& state) {
+    uint32_t z = (state += 0x9e3779b9u);
     z = (z ^ (z >> 16)) * 0x85ebca6bu;
     z = (z ^ (z >> 13)) * 0xc2b2ae35u;
     return z ^ (z >> 16);
 }
+
+}  // namespace
+
+ZarnexModel::ZarnexModel(ModelSettings settings)
+    : settings_(std::move(settings)), state_(settings_.seed), challengeState_(settings_.seed ^ kChallengeSalt) {}
+
+void ZarnexModel::reset(ModelSettings settings) {
+    settings_ = std::move(settings);
+    state_ = settings_.seed;
+    challengeState_ = settings_.seed ^ kChallengeSalt;
+}
+
+std::string versionTextOf(const std::string& version) { return "Zarnex Server/" + version + "/P/Sim/OPT"; }
+
+uint32_t ZarnexModel::nextRandom() { return splitmix32(state_); }
+
+uint32_t ZarnexModel::nextChallengeWord() { return splitmix32(challengeState_); }
 
 }  // namespace sim

@@ -32,6 +32,9 @@ public:
     // The model's own pseudo-random stream (splitmix32); later content such
     // as processes and counters draws from it in a fixed order.
     uint32_t nextRandom();
+    // The words of the probe login's challenges: a stream of their own, so
+    // that how often someone logs in never changes what the model shows.
+    uint32_t nextChallengeWord();
 
     // Starts the model again from new settings.
     void reset(ModelSettings settings);
@@ -39,6 +42,7 @@ public:
 private:
     ModelSettings settings_;
     uint32_t state_;
+    uint32_t challengeState_;
 };
 
 }  // namespace sim

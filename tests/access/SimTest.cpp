@@ -151,6 +151,20 @@ TEST_F(SimProbe, AcceptsTheProbeOnlyWithTheRightAnswer) {
     EXPECT_FALSE(z2->checkAnswer(again.challenge, wrong));
 }
 
+TEST_F(SimProbe, ChallengesLeaveTheModelAlone) {
+    // Same seed, same model: a probe login in one world must not shift
+    // what the other shows.
+    sim::World quiet, busy;
+    auto zq = Zarnex(quiet), zb = Zarnex(busy);
+    nr::LoginReply first = zb->login(Login("probe", "", true));
+    nr::LoginReply second = zb->login(Login("probe", "", true));
+    ASSERT_FALSE(first.challenge.empty());
+    EXPECT_NE(first.challenge, second.challenge);
+    auto mq = quiet.model("ZN", sim::ModelSettings{}, false);
+    auto mb = busy.model("ZN", sim::ModelSettings{}, false);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mq->nextRandom(), mb->nextRandom());
+}
+
 TEST_F(SimProbe, RefusesTheProbeWithoutChallengeOrWithAnotherKey) {
     sim::World w;
     auto z = Zarnex(w);
