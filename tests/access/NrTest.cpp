@@ -212,6 +212,48 @@ TEST_F(NrTest, CloseCancelsTheOutstandingCallWithoutItsCompletion) {
   nr_cmd_drop(cmd);
 }
 
+// A message routine of the completion being delivered closes or drops its
+// connection: that completion is void, and only the close's may follow.
+TEST_F(NrTest, ClosingOrDroppingInsideARoutineVoidsTheCompletion) {
+  srv_->on("note", {nr::Step::serverMsg(5701, 10, "informed"), nrtest::IntRows("n", {1})});
+  for (const bool drop : {false, true}) {
+    NR_CONNECTION *c = open();
+    NR_COMMAND *cmd = send(c, "note");
+    static NR_CONNECTION *s_target;
+    static bool s_drop;
+    s_target = c;
+    s_drop = drop;
+    NR_SERVERMSG_FUNC closing = [](NR_CONTEXT *, NR_CONNECTION *conn, NR_SERVERMSG *) -> int32_t {
+      if (conn == s_target) {
+        if (s_drop) {
+          nr_con_drop(conn);
+        } else {
+          nr_close(conn, NR_CLOSE_FORCE);
+        }
+      }
+      return NR_SUCCEED;
+    };
+    ASSERT_EQ(nr_callback(ctx_, c, NR_SET, NR_CB_SERVERMSG, &closing), NR_SUCCEED);
+    int32_t type = -1;
+    ASSERT_EQ(nr_results(cmd, &type), NR_PENDING);
+    Done d;
+    d.func = -1;
+    d.rc = nr_poll(ctx_, nullptr, 1000, &d.conn, &d.cmd, &d.func, &d.status);
+    EXPECT_EQ(d.rc, NR_INTERRUPT) << drop;
+    EXPECT_EQ(d.func, -1) << drop;  // nothing written
+    EXPECT_EQ(type, -1) << drop;
+    if (!drop) {
+      d = next();
+      EXPECT_EQ(d.conn, c);
+      EXPECT_EQ(d.func, NR_FN_CLOSE);
+      EXPECT_EQ(d.status, NR_SUCCEED);
+      nr_con_drop(c);
+    }
+    EXPECT_EQ(poll().rc, NR_QUIET) << drop;
+    nr_cmd_drop(cmd);
+  }
+}
+
 TEST_F(NrTest, ADroppedConnectionIsNeverNamedAgain) {
   NR_CONNECTION *other = open();
   NR_CONNECTION *c = alloc();
