@@ -510,6 +510,48 @@ TEST_F(ServerControlTest, HistoricalRequestsThatFailUnsaidAreReported) {
     EXPECT_EQ(corvath->commands(), (std::vector<std::string>{"cv_status version", "cv_list quiet", "cv_list drop"}));
 }
 
+struct LoginSetting {
+    const char* name;
+    int packetSize;
+    int loginTimeout;  // seconds; 0 leaves the library's own
+    int64_t loginDelayMs;
+    bool connects;
+    int packetSent;
+};
+
+class LoginSettingTest : public ServerControlTest, public ::testing::WithParamInterface<LoginSetting> {};
+
+TEST_P(LoginSettingTest, ReachTheLogin) {
+    const LoginSetting& c = GetParam();
+    nr::useVirtualTime(true);
+    auto velkor = VelkorAnswering(NameRow(nr::cellText("ZARNEX_SIM")));
+    nr::LoginReply slow;
+    slow.delayMs = c.loginDelayMs;
+    velkor->setLogin(slow);
+    nr::registerServer("ODD_VKR", velkor);
+    {
+        Live live(VKL_SERVER_MODE_LIVE, "ODD_VKR", "monitor", "monitor", "t", "", capture_.error(), c.packetSize,
+                  c.loginTimeout, "");
+        EXPECT_EQ(live.IsConnected(), c.connects);
+        ASSERT_EQ(velkor->logins().size(), 1u);
+        EXPECT_EQ(velkor->logins()[0].packetSize, c.packetSent);
+        if (!c.connects) {
+            ASSERT_EQ(Reports().size(), 2u);
+            ExpectReport(Reports()[0], NR_MSG_LOGIN_TIMEOUT & 255, NR_SV_COMM_FAIL, 3, 51);
+            ExpectReport(Reports()[1], 4, 3, 2, 110);
+        }
+    }
+    nr::useVirtualTime(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoginSettingTest,
+    ::testing::Values(LoginSetting{"NoneSet", 0, 0, 30000, true, 0},
+                      LoginSetting{"PacketSize", 512, 0, 0, true, 512},
+                      LoginSetting{"TimeoutKept", 0, 40, 30000, true, 0},
+                      LoginSetting{"TimeoutPassed", 0, 5, 30000, false, 0}),
+    [](const ::testing::TestParamInfo<LoginSetting>& info) { return std::string(info.param.name); });
+
 TEST_F(ServerControlTest, SlowAnswersAreWaitedForWithoutWallTime) {
     nr::useVirtualTime(true);
     nr::Steps steps = NameRow(nr::cellText("ZARNEX_SIM"));
