@@ -20,6 +20,7 @@ class FakeActions : public ConnectionActions {
   bool queued = false;
   std::map<std::string, std::function<void()>> hooks;
   std::vector<bool> activations;
+  std::function<void()> onActivate;
 
   std::string joined() const {
     std::string s;
@@ -43,7 +44,10 @@ class FakeActions : public ConnectionActions {
   void finishRequest() override { run("finishRequest"); }
   void appendRow() override { run("appendRow"); }
   void markRequestFailed() override { run("markRequestFailed"); }
-  void activateTakenBundles(bool deliver) override { activations.push_back(deliver); }
+  void activateTakenBundles(bool deliver) override {
+    activations.push_back(deliver);
+    if (onActivate) onActivate();
+  }
 
  private:
   void run(const std::string &name) {
@@ -355,6 +359,25 @@ TEST(StateMachineTest, BundlesActivateBehindQueuedEventsAndNotAfterTheEnd) {
   Reach(ended, b, StateDisconnected);
   ended.postActivateBundles();
   EXPECT_EQ(b.activations, std::vector<bool>{false});
+}
+
+TEST(StateMachineTest, WhatTheHandlerPostsWhileHearingBundlesComesAfterTheCompletion) {
+  FakeActions a;
+  ConnectionStateMachine m(&a);
+  Reach(m, a, StateResult);
+  // The handler closes while it hears a waiting message; the results call's
+  // completion still moves the machine first.
+  a.onActivate = [&] { m.post(EventDisconnect); };
+  m.postBundlesThen(EventCompSucceed);
+  EXPECT_EQ(a.joined(), "doDetermineResType,doClose");
+  EXPECT_EQ(m.state(), StateDisconnecting);
+
+  FakeActions b;
+  ConnectionStateMachine unknown(&b);
+  Reach(unknown, b, StateResult);
+  unknown.postBundlesThen(-1);  // a status with no event
+  EXPECT_EQ(b.activations, std::vector<bool>{true});
+  EXPECT_EQ(unknown.state(), StateError);
 }
 
 }  // namespace
