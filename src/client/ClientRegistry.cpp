@@ -20,7 +20,7 @@ namespace {
 // Ends one hold; a context the registry has already let go of is deleted
 // by the hold that ends last.
 void ReleaseCall(DataCenter* client) {
-  if (client->EndCall() && client->IsOrphaned()) delete client;
+  if (client->EndCall()) delete client;
 }
 
 }  // namespace

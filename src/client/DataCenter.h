@@ -85,13 +85,19 @@ class DataCenter : public Base, public ErrorClientContext {
   // Library calls in progress on this context (each registry lookup for a
   // call holds one); the context is not freed while another is running.
   void BeginCall() { callsInProgress_.fetch_add(1, std::memory_order_acq_rel); }
-  // Ends one call; true when it was the last one in progress.
-  bool EndCall() { return callsInProgress_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
-  int CallsInProgress() const { return callsInProgress_.load(std::memory_order_acquire); }
-  // Set once the registry has let go of a context that calls still held:
-  // the call that ends last deletes it.
-  void SetOrphaned() { orphaned_.store(true, std::memory_order_release); }
-  bool IsOrphaned() const { return orphaned_.load(std::memory_order_acquire); }
+  // Ends one call. True when the registry had let go of the context and
+  // this was the last call on it: the caller then deletes it. The count is
+  // the last thing touched, since a context still registered may be
+  // deleted by its remover as soon as the count is 0.
+  bool EndCall() {
+    return callsInProgress_.fetch_sub(1, std::memory_order_acq_rel) == kOrphaned + 1;
+  }
+  int CallsInProgress() const {
+    return callsInProgress_.load(std::memory_order_acquire) & ~kOrphaned;
+  }
+  // Marks a context that the registry has let go of while calls still hold
+  // it; made by one of those holds, so the mark and the count change as one.
+  void SetOrphaned() { callsInProgress_.fetch_add(kOrphaned, std::memory_order_acq_rel); }
 
   // ErrorClientContext: what the error reporter needs for an 11.1 report.
   void* GetErrorUserData() override { return userData_; }
@@ -128,8 +134,9 @@ class DataCenter : public Base, public ErrorClientContext {
   // The catalog cache's property 2 until the cache itself is part of the
   // context.
   int fakeData_ = 0;
+  // Calls in progress, plus kOrphaned once the registry has let go.
+  static constexpr int kOrphaned = 1 << 30;
   std::atomic<int> callsInProgress_{0};
-  std::atomic<bool> orphaned_{false};
 };
 
 template <>

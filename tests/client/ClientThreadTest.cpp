@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/client/ClientTestSupport.h"
+#include "tests/client/FakeServerControl.h"
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -207,4 +208,39 @@ TEST(ClientCallThread, DropRacingLookupsNeverFreesAClientInUse) {
     EXPECT_EQ(badResults.load(), 0);
     EXPECT_EQ(Context(id), nullptr);
   }
+}
+
+TEST(ClientCallThread, AClientAOneCallConnectGaveUpIsDeletedByTheThreadThatHeldIt) {
+  FakeServerControls fakes;
+  fakeSendResult = 1;  // the trace flag fails once the client is registered
+  std::promise<void> held;
+  std::promise<void> connectReturned;
+  std::thread other;
+  std::atomic<bool> stillThere{false};
+  std::atomic<int> destroyedWhileHeld{-1};
+  // Another thread takes hold of the new client just before its trace flag
+  // fails, and lets go only after the connect has returned.
+  onFakeSend = [&] {
+    onFakeSend = nullptr;
+    other = std::thread([&, gate = connectReturned.get_future()]() mutable {
+      ClientRef ref;
+      stillThere = ValidateDataCenter(1, ref) == 0;
+      held.set_value();
+      gate.wait();
+      destroyedWhileHeld = fakeDestroyed;
+    });
+    held.get_future().wait();
+  };
+  int id = -1;
+  MustFinish([&] {
+    EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
+  });
+  fakeSendResult = 0;
+  EXPECT_EQ(Context(1), nullptr);  // nobody finds it any more
+  connectReturned.set_value();
+  other.join();
+  EXPECT_TRUE(stillThere.load());
+  EXPECT_EQ(destroyedWhileHeld.load(), 0);
+  EXPECT_EQ(fakeDestroyed, 1);  // deleted when the other thread let go
+  EXPECT_EQ(id, -1);
 }
