@@ -254,6 +254,7 @@ TEST_P(BadZarnexName, IsRefusedAsInternalError) {
     EXPECT_FALSE(live->IsConnected());
     ASSERT_EQ(Reports().size(), 1u);
     ExpectReport(Reports()[0], 37, 3, 2, 41);
+    EXPECT_EQ(Reports()[0].message, "Internal error.");
     EXPECT_TRUE(world_.log("ZARNEX_SIM").empty());
     EXPECT_TRUE(ep->failures().empty());
 }
@@ -351,6 +352,18 @@ TEST_F(ServerControlTest, RoleQueryWithoutARowIsRefused) {
     EXPECT_FALSE(live->IsConnected());
     ASSERT_EQ(Reports().size(), 1u);
     ExpectReport(Reports()[0], 37, 3, 4, 110);
+    EXPECT_EQ(Reports()[0].message, "Internal error.");
+}
+
+TEST_F(ServerControlTest, RoleQueryWithoutATableIsRefused) {
+    auto zarnex = std::make_shared<nr::ScriptedEndpoint>();
+    zarnex->on("select show_role()", {nr::Step::bareResult(NR_RES_SUCCEED)});
+    nr::registerServer("ZARNEX_SIM", zarnex);
+    auto live = MakeLive("VELKOR_SIM", "monitor", "monitor");
+    EXPECT_FALSE(live->IsConnected());
+    ASSERT_EQ(Reports().size(), 1u);
+    ExpectReport(Reports()[0], 6, 3, 4, 110);
+    EXPECT_EQ(Reports()[0].message, "Result Table was expected but not received.");
 }
 
 // ---- commands after the connect ------------------------------------------
@@ -465,6 +478,7 @@ TEST_F(ServerControlTest, QuietlyFailedCommandsAreReported) {
     EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 1);
     ASSERT_EQ(Reports().size(), 1u);
     ExpectReport(Reports()[0], 3, 3, 2, 0);
+    EXPECT_EQ(Reports()[0].message, "Connection error.");
 
     // the same through LivePropel, beside a command that completes
     live->SetServerCommand(VKL_SERVER_T_VKR, "vkr_status server");
