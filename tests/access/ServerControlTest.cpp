@@ -91,6 +91,22 @@ TEST_F(ServerControlTest, LiveFallsBackToTheProbeAccount) {
                    {K::Command, "select show_role()"}}));
 }
 
+TEST_F(ServerControlTest, ProbeAccountComesFromTheSettings) {
+    setenv("VKL_PROBE_USER", "watcher", 1);
+    setenv("VKL_PROBE_PASSWORD", "watch-pw", 1);
+    nr::registerServer("ZARNEX_SIM", sim::zarnexFactory(world_, {{"logins", "viewer:viewer:mon_role"},
+                                                                 {"probe_user", "watcher"},
+                                                                 {"probe_password", "watch-pw"}}));
+    auto live = MakeLive("VELKOR_SIM", "viewer", "viewer");
+    unsetenv("VKL_PROBE_USER");
+    unsetenv("VKL_PROBE_PASSWORD");
+    EXPECT_TRUE(live->IsConnected());
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(world_.log("ZARNEX_SIM"),
+              (Log{{K::Login, "viewer"}, {K::Command, "select show_role()"}, {K::Close, ""}, {K::Login, "watcher"},
+                   {K::Command, "select show_role()"}}));
+}
+
 TEST_F(ServerControlTest, ProbeFailsWithAnotherKeyOnTheServer) {
     // The server side checks with a key of its own.
     struct OtherKey : nr::Endpoint {
