@@ -377,6 +377,31 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandRefused,
                                            Refusal{"UnreadableColumn", {VALUE_T_LONG, VALUE_T_NONE}, 37}),
                          [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+TEST(CommandHandler, EachCommandReplacesTheTablesOfTheLast) {
+    ReportCapture capture;
+    OVCommandHandler h(capture.error());
+    auto first = std::make_unique<Sequence>();
+    first->append(MakeTable({"a"}, {VALUE_T_LONG}, {}));
+    first->append(MakeTable({"b"}, {VALUE_T_LONG}, {}));
+    h.commandCompleted(std::move(first));
+    ASSERT_EQ(h.GetTableCount(), 2u);
+
+    auto second = std::make_unique<Sequence>();
+    second->append(MakeTable({"c"}, {VALUE_T_STRING}, {}));
+    h.commandCompleted(std::move(second));
+    ASSERT_EQ(h.GetTableCount(), 1u);
+    EXPECT_STREQ(h.GetTable(0)->GetColDef(0), "c");
+
+    // a failed command leaves none of the earlier tables either
+    auto failed = std::make_unique<Sequence>();
+    failed->append(MakeTable({"d"}, {VALUE_T_LONG}, {}));
+    failed->setFailed();
+    h.commandCompleted(std::move(failed));
+    EXPECT_EQ(h.GetTableCount(), 0u);
+    EXPECT_EQ(h.GetState(), CMD_STATE_ERROR);
+    EXPECT_TRUE(ReportCapture::Reports().empty());
+}
+
 TEST(CommandHandler, FailedCommandKeepsNothingAndSaysSo) {
     ReportCapture capture;
     OVCommandHandler h(capture.error());
