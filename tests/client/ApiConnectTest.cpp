@@ -504,3 +504,32 @@ TEST(ApiConnect, ConnectExFromInsideItsOwnConnectIsRefused) {
   EXPECT_EQ(vkl_close(id, nullptr), 0);
   EXPECT_EQ(vkl_connect_drop(id), 0);
 }
+
+TEST(ApiConnect, AFailedOneCallConnectTellsWhyButNotWhatEndingItReports) {
+  FakeServerControls fakes;
+  fakeConnects = false;
+  // The control says why it did not connect while it is made, and reports
+  // again while the failed client is ended.
+  onFakeMake = [](Error* error) {
+    error->SetMessage("Login failed.");
+    error->DoErrCallback(4002, 14, 4, 51);
+  };
+  onFakeDestroy = [](Error* error) { error->DoErrCallback(3, 3, 2, 0); };
+  ClearReports();
+  int id = -1;
+  EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 1);
+  onFakeMake = nullptr;
+  onFakeDestroy = nullptr;
+  fakeConnects = true;
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(fakeDestroyed, 1);
+  const auto seen = Reports();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].clientId, 0);
+  EXPECT_EQ(seen[0].code, 4002);
+  EXPECT_EQ(seen[0].severity, 14);
+  EXPECT_EQ(seen[0].mappedSeverity, 3);
+  EXPECT_EQ(seen[0].source, 4);
+  EXPECT_EQ(seen[0].message, "Login failed.");
+  EXPECT_EQ(seen[0].functionId, 51);
+}

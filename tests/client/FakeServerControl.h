@@ -25,6 +25,8 @@ inline int fakeDestroyed = 0;
 // command is sent, if set.
 inline std::function<void(Error* error)> onFakeMake;
 inline std::function<void()> onFakeSend;
+// Run as a control is ended, with its error reporter, if set.
+inline std::function<void(Error* error)> onFakeDestroy;
 
 class FakeControl : public ServerControl {
  public:
@@ -76,6 +78,7 @@ inline ServerControl* FakeMake(const ServerControlLogin& login, Error* error) {
   return fake;
 }
 inline void FakeDestroy(ServerControl* control) {
+  if (auto hook = onFakeDestroy) hook(control->GetPtrError());
   delete control;
   ++fakeDestroyed;
   fakeConnected = false;
