@@ -166,6 +166,9 @@ struct nr_connection : std::enable_shared_from_this<nr_connection> {
   Op op;
   uint64_t closes = 0;  // nr_close calls so far
   std::set<NR_COMMAND *> commands;
+
+  // The password must not outlive the connection in freed memory.
+  ~nr_connection() { std::fill(password.begin(), password.end(), '\0'); }
 };
 
 namespace {
@@ -652,6 +655,7 @@ int32_t nr_connect(NR_CONNECTION *conn, const char *server, int32_t len) {
   nr::LoginRequest req{name,          conn->user, conn->password, conn->appname,
                        conn->packetSize, conn->challengeOn == 1};
   conn->login = ep->login(req);
+  std::fill(req.password.begin(), req.password.end(), '\0');
   if (!Alive(conn)) return NR_FAIL;
   const int64_t limit =
       conn->ctx->loginTimeout > 0 ? static_cast<int64_t>(conn->ctx->loginTimeout) * 1000 : -1;
