@@ -184,13 +184,7 @@ TEST(ApiConnect, ConnectChecksItsArgumentsThroughTheCallback) {
     EXPECT_EQ(id, -1);
     const auto seen = Reports();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].clientId, 0);
-    EXPECT_EQ(seen[0].code, 8);
-    EXPECT_EQ(seen[0].severity, 3);
-    EXPECT_EQ(seen[0].mappedSeverity, 3);
-    EXPECT_EQ(seen[0].source, 2);
-    EXPECT_EQ(seen[0].message, "Invalid parameter");
-    EXPECT_EQ(seen[0].functionId, 5);
+    EXPECT_EQ(seen[0], (Told{0, 8, 3, 3, 2, "Invalid parameter", 5}));
   }
   int id = -1;
   EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, nullptr, 0, 0, &id), 1);
@@ -218,13 +212,7 @@ TEST(ApiConnect, ConnectWithoutServerControlFailsCleanly) {
     EXPECT_EQ(id, -1);
     const auto seen = Reports();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].clientId, 0);
-    EXPECT_EQ(seen[0].code, c.code);
-    EXPECT_EQ(seen[0].severity, 3);
-    EXPECT_EQ(seen[0].mappedSeverity, 3);
-    EXPECT_EQ(seen[0].source, 2);
-    EXPECT_EQ(seen[0].message, c.text);
-    EXPECT_EQ(seen[0].functionId, 39);
+    EXPECT_EQ(seen[0], (Told{0, c.code, 3, 3, 2, c.text, 39}));
   }
   EXPECT_EQ(ValidateDataCenterList(), 0);
   int next = 0;
@@ -432,13 +420,7 @@ TEST(ApiConnect, ConnectTellsARefusedRegistrationWithClientIdZero) {
   EXPECT_EQ(id, -1);
   const auto seen = Reports();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].clientId, 0);
-  EXPECT_EQ(seen[0].code, 2);
-  EXPECT_EQ(seen[0].severity, 3);
-  EXPECT_EQ(seen[0].mappedSeverity, 3);
-  EXPECT_EQ(seen[0].source, 2);
-  EXPECT_EQ(seen[0].message, "Failure to allocate memory.");
-  EXPECT_EQ(seen[0].functionId, 5);
+  EXPECT_EQ(seen[0], (Told{0, 2, 3, 3, 2, "Failure to allocate memory.", 5}));
   // The context it made is gone with its server control.
   EXPECT_EQ(fakeMade, 1);
   EXPECT_EQ(fakeDestroyed, 1);
@@ -525,11 +507,5 @@ TEST(ApiConnect, AFailedOneCallConnectTellsWhyButNotWhatEndingItReports) {
   EXPECT_EQ(fakeDestroyed, 1);
   const auto seen = Reports();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].clientId, 0);
-  EXPECT_EQ(seen[0].code, 4002);
-  EXPECT_EQ(seen[0].severity, 14);
-  EXPECT_EQ(seen[0].mappedSeverity, 3);
-  EXPECT_EQ(seen[0].source, 4);
-  EXPECT_EQ(seen[0].message, "Login failed.");
-  EXPECT_EQ(seen[0].functionId, 51);
+  EXPECT_EQ(seen[0], (Told{0, 4002, 14, 3, 4, "Login failed.", 51}));
 }

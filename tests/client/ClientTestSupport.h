@@ -15,19 +15,17 @@
 #include "src/client/ClientRegistry.h"
 #include "src/client/DataCenter.h"
 #include "src/client/ProcessSetup.h"
+#include "tests/support/ReportedError.h"
 #include "vkl.h"
 
 namespace clienttest {
 
-struct Delivered {
-  int clientId = 0;
+// A report as the application saw it; tests expect whole ones.
+using Told = vkltest::ReportedError;
+
+// A report with the command id the 11.1 callback got it under.
+struct Delivered : vkltest::ReportedError {
   int commandId = -1;  // 11.1 only
-  int code = -1;
-  int severity = -1;
-  int mappedSeverity = -1;
-  int source = -1;
-  std::string message;
-  int functionId = -1;
 };
 
 inline std::mutex recordLock;
@@ -48,14 +46,7 @@ inline std::vector<Delivered> Reports() {
 
 inline int PreCallback(int clientId, int code, int severity, int mapped, int source,
                        const char* message, int functionId) {
-  Delivered d;
-  d.clientId = clientId;
-  d.code = code;
-  d.severity = severity;
-  d.mappedSeverity = mapped;
-  d.source = source;
-  d.message = message != nullptr ? message : "(null)";
-  d.functionId = functionId;
+  Delivered d{vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId)};
   {
     std::lock_guard<std::mutex> hold(recordLock);
     reports.push_back(d);
@@ -66,20 +57,7 @@ inline int PreCallback(int clientId, int code, int severity, int mapped, int sou
 
 inline int ExCallback(int clientId, int commandId, void* userData) {
   (void)userData;
-  Delivered d;
-  d.clientId = clientId;
-  d.commandId = commandId;
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_CODE, &d.code, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SEVERITY, &d.severity, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MAPPED_SEVERITY, &d.mappedSeverity,
-                       nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SOURCE, &d.source, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_FUNCTIONID, &d.functionId, nullptr);
-  char* text = nullptr;
-  if (vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MESSAGE, &text, nullptr) == 0) {
-    d.message = text;
-    std::free(text);
-  }
+  Delivered d{vkltest::ReadReport(clientId, commandId), commandId};
   {
     std::lock_guard<std::mutex> hold(recordLock);
     reports.push_back(d);

@@ -38,13 +38,7 @@ TEST(ErrorUnregistered, OnlyAnAllowedPre11ReporterWithoutIdDelivers) {
       continue;
     }
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].clientId, 0);
-    EXPECT_EQ(seen[0].code, 4002);
-    EXPECT_EQ(seen[0].severity, 14);
-    EXPECT_EQ(seen[0].mappedSeverity, 3);
-    EXPECT_EQ(seen[0].source, 4);
-    EXPECT_EQ(seen[0].message, "Login failed.");
-    EXPECT_EQ(seen[0].functionId, 51);
+    EXPECT_EQ(seen[0], (Told{0, 4002, 14, 3, 4, "Login failed.", 51}));
     EXPECT_EQ(error.GetMessage(), "");
     // Without a specific text the table's text goes.
     ClearReports();

@@ -120,13 +120,7 @@ TEST_P(ProcessSetupFailure, FailsCleanlyAndTheNextConnectRetries) {
   const auto seen = Reports();
   if (before11 && c.toldBefore11) {
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].clientId, 0);
-    EXPECT_EQ(seen[0].code, 2);
-    EXPECT_EQ(seen[0].severity, 3);
-    EXPECT_EQ(seen[0].mappedSeverity, 3);
-    EXPECT_EQ(seen[0].source, 2);
-    EXPECT_EQ(seen[0].message, "Failure to allocate memory.");
-    EXPECT_EQ(seen[0].functionId, 5);
+    EXPECT_EQ(seen[0], (Told{0, 2, 3, 3, 2, "Failure to allocate memory.", 5}));
   } else {
     // The 11.1 flavour reports through the process reporter, which reaches
     // no application.

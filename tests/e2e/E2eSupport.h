@@ -20,6 +20,7 @@
 #include "platform/gald/gald.h"
 #include "platform/nr/endpoint.h"
 #include "sim/World.h"
+#include "tests/support/ReportedError.h"
 #include "vkl.h"
 
 namespace sim {
@@ -33,22 +34,7 @@ inline void PrintTo(const LogEntry& e, std::ostream* out) {
 namespace e2e {
 
 // One report as the application saw it.
-struct Told {
-  int clientId = 0;
-  int code = -1;
-  int severity = -1;
-  int mappedSeverity = -1;
-  int source = -1;
-  std::string message;
-  int functionId = -1;
-  bool operator==(const Told&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Told& t) {
-  return out << "{client " << t.clientId << ", code " << t.code << ", severity " << t.severity
-             << ", mapped " << t.mappedSeverity << ", source " << t.source << ", function "
-             << t.functionId << ", \"" << t.message << "\"}";
-}
+using Told = vkltest::ReportedError;
 
 inline std::vector<Told> told;
 inline std::vector<int> commandIds;  // as the 11.1 callback got them
@@ -64,28 +50,14 @@ inline void Forget() {
 
 inline int PreCallback(int clientId, int code, int severity, int mapped, int source,
                        const char* message, int functionId) {
-  told.push_back(Told{clientId, code, severity, mapped, source,
-                      message != nullptr ? message : "(null)", functionId});
+  told.push_back(vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId));
   // A copy runs, so the hook may replace itself.
   if (auto during = duringCallback) during(clientId);
   return 0;
 }
 
 inline int ExCallback(int clientId, int commandId, void* data) {
-  Told t;
-  t.clientId = clientId;
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_CODE, &t.code, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SEVERITY, &t.severity, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MAPPED_SEVERITY, &t.mappedSeverity,
-                       nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_SOURCE, &t.source, nullptr);
-  vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_FUNCTIONID, &t.functionId, nullptr);
-  char* text = nullptr;
-  if (vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MESSAGE, &text, nullptr) == 0) {
-    t.message = text;
-    std::free(text);
-  }
-  told.push_back(t);
+  told.push_back(vkltest::ReadReport(clientId, commandId));
   commandIds.push_back(commandId);
   userData.push_back(data);
   // A copy runs, so the hook may replace itself.
