@@ -80,23 +80,6 @@ int Historical::ConnectToServer(OVConnectionHandler** handler, AsyncConnection**
     return connHandler_->GetConnection() != nullptr && connHandler_->GetConnection()->isConnected() ? 0 : 1;
 }
 
-int Historical::CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler) {
-    handler.reset(new (std::nothrow) OVCommandHandler(GetPtrError()));
-    if (!handler) {
-        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
-        return 1;
-    }
-    return 0;
-}
-
-int Historical::LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler) {
-    cmdHandler->SetState(CMD_STATE_LOADED);
-    AsyncConnection* connection = connHandler != nullptr ? connHandler->GetConnection() : nullptr;
-    if (connection == nullptr) return 1;
-    connection->sendCommand(text.c_str(), cmdHandler);
-    return 0;
-}
-
 int Historical::CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler) {
     trace(TRACE_MSG, "MSG: Inside Historical::CommandPropel");
     if (connHandler == nullptr) return 1;
@@ -105,12 +88,6 @@ int Historical::CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler
     if (connHandler->GetState() == CONN_STATE_DEAD || connHandler->GetErrorCallbackFired()) return 1;
     if (cmdHandler != nullptr && cmdHandler->GetState() != CMD_STATE_COMPLETED) return 1;
     return 0;
-}
-
-void Historical::CleanupCommandHandler(OVCommandHandler* handler) {
-    if (handler == nullptr) return;
-    handler->SetState(CMD_STATE_RESET);
-    handler->DestroyTables();
 }
 
 int Historical::CleanupCommandResults(int serverType, int commandType) {

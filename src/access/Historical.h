@@ -29,10 +29,7 @@ public:
     int SendCommandToServer(int serverType, int commandType) override;
     int SetServerCommand(int serverType, const char* text) override;
 
-    int CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler);
-    int LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler);
     int CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler);
-    void CleanupCommandHandler(OVCommandHandler* handler);
 
 private:
     void Connect();

@@ -184,23 +184,6 @@ int Live::ConnectToServer(std::unique_ptr<OVConnectionHandler>& handler, int ser
     return handler->GetConnection() != nullptr && handler->GetConnection()->isConnected() ? 0 : 1;
 }
 
-int Live::CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler) {
-    handler.reset(new (std::nothrow) OVCommandHandler(GetPtrError()));
-    if (!handler) {
-        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
-        return 1;
-    }
-    return 0;
-}
-
-int Live::LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler) {
-    cmdHandler->SetState(CMD_STATE_LOADED);
-    AsyncConnection* connection = connHandler != nullptr ? connHandler->GetConnection() : nullptr;
-    if (connection == nullptr) return 1;
-    connection->sendCommand(text.c_str(), cmdHandler);
-    return 0;
-}
-
 int Live::CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler) {
     trace(TRACE_MSG, "MSG: Inside Live::CommandPropel");
     if (connHandler == nullptr) return 1;
@@ -221,12 +204,6 @@ int Live::CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdH
         return 1;
     }
     return 0;
-}
-
-void Live::CleanupCommandHandler(OVCommandHandler* handler) {
-    if (handler == nullptr) return;
-    handler->SetState(CMD_STATE_RESET);
-    handler->DestroyTables();
 }
 
 int Live::QueryConnectionPrivileges(bool* privileged) {

@@ -41,10 +41,7 @@ public:
     // for the connect; 0 when connected. The handler is the caller's.
     int ConnectToServer(std::unique_ptr<OVConnectionHandler>& handler, int serverType, const char* server,
                         const char* user, const char* password, const char* appName, bool probe);
-    int CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler);
-    int LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler);
     int CommandPropel(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler);
-    void CleanupCommandHandler(OVCommandHandler* handler);
     int QueryConnectionPrivileges(bool* privileged);
 
     // The probe account the fallback logs in with: the settings

@@ -137,3 +137,26 @@ int ServerControl::WaitForCommand(OVConnectionHandler* connHandler, OVCommandHan
         if (!PropelOnce()) break;
     return 0;
 }
+
+int ServerControl::CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler) {
+    handler.reset(new (std::nothrow) OVCommandHandler(GetPtrError()));
+    if (!handler) {
+        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+        return 1;
+    }
+    return 0;
+}
+
+int ServerControl::LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler) {
+    cmdHandler->SetState(CMD_STATE_LOADED);
+    AsyncConnection* connection = connHandler != nullptr ? connHandler->GetConnection() : nullptr;
+    if (connection == nullptr) return 1;
+    connection->sendCommand(text.c_str(), cmdHandler);
+    return 0;
+}
+
+void ServerControl::CleanupCommandHandler(OVCommandHandler* handler) {
+    if (handler == nullptr) return;
+    handler->SetState(CMD_STATE_RESET);
+    handler->DestroyTables();
+}

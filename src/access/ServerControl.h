@@ -72,6 +72,16 @@ public:
     // error, or back to unconnected).
     static bool HasStopped(const OVConnectionHandler* handler);
 
+    // The command handling Live and Historical share. A new command handler
+    // reporting through this control's Error; 0, or 1 (reported) when it
+    // could not be made.
+    int CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler);
+    // Marks the command handler loaded and sends the text on the handler's
+    // connection; 0, or 1 when there is no connection.
+    int LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler);
+    // Resets the command handler and drops its tables (null: nothing).
+    void CleanupCommandHandler(OVCommandHandler* handler);
+
 protected:
     OVContext* GetContext() const { return context_.get(); }
     void SetConnected(bool on) { connected_ = on; }
