@@ -52,6 +52,22 @@ class CacheMemberList : public OwningList<CacheMember> {};
 // A view table's summaries, found by summary id.
 class SummaryList : public KeyedList<SummaryObj> {};
 
+// Appends a new M(keys...) to the list; 0, or 1 (traced) when it could
+// not be made or inserted. The tail of the lists' CreateAndInsertUnique.
+template <class M, class List, class... Keys>
+int AppendNewMember(List& list, Keys... keys) {
+  std::unique_ptr<M> m(new (std::nothrow) M(keys...));
+  if (!m) {
+    trace(TRACE_ERR, "ERR: new failed in CreateAndInsertUnique\n");
+    return 1;
+  }
+  if (list.Insert(std::move(m)) != 0) {
+    trace(TRACE_ERR, "ERR: Insert failed in CreateAndInsertUnique\n");
+    return 1;
+  }
+  return 0;
+}
+
 // Databases whose catalog rows must be fetched, one per database id.
 class ZNDatabaseList : public KeyedList<ZNDatabase> {
  public:
@@ -60,16 +76,7 @@ class ZNDatabaseList : public KeyedList<ZNDatabase> {
   template <class M = ZNDatabase>
   int CreateAndInsertUnique(int32_t dbId) {
     if (Search(dbId) != nullptr) return 0;
-    std::unique_ptr<M> m(new (std::nothrow) M(dbId));
-    if (!m) {
-      trace(TRACE_ERR, "ERR: new failed in CreateAndInsertUnique\n");
-      return 1;
-    }
-    if (Insert(std::move(m)) != 0) {
-      trace(TRACE_ERR, "ERR: Insert failed in CreateAndInsertUnique\n");
-      return 1;
-    }
-    return 0;
+    return AppendNewMember<M>(*this, dbId);
   }
 };
 
@@ -94,16 +101,7 @@ class ZNObjectList : public OwningList<ZNObject> {
   template <class M = ZNObject>
   int CreateAndInsertUnique(int32_t dbId, int32_t objId) {
     if (Search<M>(dbId, objId) != nullptr) return 0;
-    std::unique_ptr<M> m(new (std::nothrow) M(dbId, objId));
-    if (!m) {
-      trace(TRACE_ERR, "ERR: new failed in CreateAndInsertUnique\n");
-      return 1;
-    }
-    if (Insert(std::move(m)) != 0) {
-      trace(TRACE_ERR, "ERR: Insert failed in CreateAndInsertUnique\n");
-      return 1;
-    }
-    return 0;
+    return AppendNewMember<M>(*this, dbId, objId);
   }
 
   // Inserts a member for the pair in (database id, object id) order unless
