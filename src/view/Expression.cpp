@@ -224,21 +224,27 @@ bool Expression::CheckNameKeyWithoutResults(std::string& message) const
     return false;
 }
 
-bool Expression::CheckNameRequiresKey(std::string& message) const
+bool Expression::CheckRequiresKey(const ValueSet* items, const ItemSetDict* requiredKeys, const char* kind,
+                                  std::string& message) const
 {
-    for (int32_t n = 0; n < CountOf(nameItems_.get()); ++n) {
-        const int32_t name = nameItems_->At(n);
-        const ValueSet* required = nameRequiredKeys_->Find(name);
+    for (int32_t i = 0; i < CountOf(items); ++i) {
+        const int32_t item = items->At(i);
+        const ValueSet* required = requiredKeys->Find(item);
         for (int32_t r = 0; r < CountOf(required); ++r) {
             const int32_t key = required->At(r);
             if (Contains(keyItems_.get(), key)) continue;
-            message = "Expression contains name item,\n\t" + ItemText(name) +
+            message = std::string("Expression contains ") + kind + " item,\n\t" + ItemText(item) +
                       "),\nwhich requires\n\t" + ItemText(key) +
                       ")\nto be present. This key was missing.";
             return true;
         }
     }
     return false;
+}
+
+bool Expression::CheckNameRequiresKey(std::string& message) const
+{
+    return CheckRequiresKey(nameItems_.get(), nameRequiredKeys_, "name", message);
 }
 
 bool Expression::CheckKeyResultRequiresKey(std::string& message) const
@@ -280,19 +286,7 @@ bool Expression::CheckResultKeyAllowed(std::string& message) const
 
 bool Expression::CheckResultRequiresKey(std::string& message) const
 {
-    for (int32_t q = 0; q < CountOf(resultItems_.get()); ++q) {
-        const int32_t result = resultItems_->At(q);
-        const ValueSet* required = resultRequiredKeys_->Find(result);
-        for (int32_t r = 0; r < CountOf(required); ++r) {
-            const int32_t key = required->At(r);
-            if (Contains(keyItems_.get(), key)) continue;
-            message = "Expression contains result item,\n\t" + ItemText(result) +
-                      "),\nwhich requires\n\t" + ItemText(key) +
-                      ")\nto be present. This key was missing.";
-            return true;
-        }
-    }
-    return false;
+    return CheckRequiresKey(resultItems_.get(), resultRequiredKeys_, "result", message);
 }
 
 bool Expression::CheckSystemLevelWithKeys(std::string& message) const

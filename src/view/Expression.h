@@ -59,6 +59,10 @@ private:
     bool CheckUnknownItems(std::string& message) const;
     bool CheckKeysNeedResults(std::string& message) const;
     bool CheckNameKeyWithoutResults(std::string& message) const;
+    // The name and result checks alike: the first key that an item of the
+    // set requires and the expression lacks, told as one of that kind.
+    bool CheckRequiresKey(const ValueSet* items, const ItemSetDict* requiredKeys, const char* kind,
+                          std::string& message) const;
     bool CheckNameRequiresKey(std::string& message) const;
     bool CheckKeyResultRequiresKey(std::string& message) const;
     bool CheckResultKeyAllowed(std::string& message) const;
