@@ -34,7 +34,7 @@ function(vkl_tests)
   add_executable(${T_NAME} ${srcs})
   target_compile_options(${T_NAME} PRIVATE ${VKL_WARNINGS})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 120
                        ENVIRONMENT "VKL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
