@@ -25,11 +25,28 @@ uint32_t seedOf(const Params& p) {
     return end == text.c_str() ? 1u : static_cast<uint32_t>(v);
 }
 
+// A count key of the server's line; a missing, malformed or out-of-range one
+// keeps the default.
+void sizeOf(const Params& p, const std::string& key, int32_t& out) {
+    auto it = p.find(key);
+    if (it == p.end() || it->second.empty()) return;
+    char* end = nullptr;
+    long v = std::strtol(it->second.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 1000000) return;
+    out = static_cast<int32_t>(v);
+}
+
 ModelSettings settingsOf(const Params& p) {
     ModelSettings s;
     auto it = p.find("version");
     if (it != p.end() && !it->second.empty()) s.versionText = versionTextOf(it->second);
     s.seed = seedOf(p);
+    sizeOf(p, "processes", s.processes);
+    sizeOf(p, "databases", s.databases);
+    sizeOf(p, "objects", s.objects);
+    sizeOf(p, "devices", s.devices);
+    sizeOf(p, "engines", s.engines);
+    sizeOf(p, "caches", s.caches);
     return s;
 }
 

@@ -3,6 +3,8 @@
 // zarnex-sim and corvath-sim. Keys their lines may carry:
 //   logins=USER:PASSWORD[:ROLE+ROLE...][,...]   accounts the server accepts
 //   seed=N                                      the model's seed (default 1)
+//   processes=N databases=N objects=N devices=N engines=N caches=N
+//                    (zarnex-sim) the size of the model; objects per database
 //   zarnex=NAME      (velkor-sim, corvath-sim)  the monitored Zarnex Server
 //   version=X.Y.Z    (zarnex-sim)               its version number
 //   probe_user=, probe_password=, probe_roles=  (zarnex-sim) the probe account,

@@ -19,6 +19,14 @@ struct ModelSettings {
     // "select @@version" text; the library reads its second "/" token.
     std::string versionText = versionTextOf("11.5.1");
     uint32_t seed = 1;
+    // The size of the monitored server, from the keys of the same names on
+    // the Zarnex Server's line (objects are per database).
+    int32_t processes = 8;
+    int32_t databases = 3;
+    int32_t objects = 4;
+    int32_t devices = 2;
+    int32_t engines = 2;
+    int32_t caches = 2;
 };
 
 class ZarnexModel {
