@@ -1,7 +1,12 @@
 #include "sim/SimServers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/gald/gald.h"
@@ -60,7 +65,53 @@ nr::Steps oneTextRow(const std::string& column, const std::string& text) {
     return {nr::Step::rowResult({nr::column(column, NR_TYPE_CHAR, kCharWidth)}, {{nr::cellText(text)}})};
 }
 
-// What the three servers have in common: accounts, the shared model, the log.
+// One line of a server's command log: the text as received, with a
+// backslash written as two and a newline as backslash n, so that every
+// command is exactly one line.
+std::string logLineOf(const std::string& text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    for (char c : text) {
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    return line;
+}
+
+// Appends one command to the log file of a server's log= key. The line goes
+// out in one write on a file opened for appending, so connections (and
+// processes) sharing the file never interleave within a line, and it is on
+// the file before the answer is sent. False when it could not be written.
+bool appendCommandLog(const std::string& path, const std::string& text) {
+    static std::mutex order;  // keeps this process's lines in arrival order
+    const std::string line = logLineOf(text);
+    std::lock_guard<std::mutex> lock(order);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* at = line.data();
+    std::size_t left = line.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// What the three servers have in common: accounts, the shared model, the
+// record and the command log.
 class SimEndpoint : public nr::Endpoint {
 public:
     SimEndpoint(World& world, std::string name, const Params& params, std::shared_ptr<ZarnexModel> model,
@@ -69,6 +120,7 @@ public:
           name_(std::move(name)),
           accounts_(Accounts::parse(param(params, "logins", ""))),
           model_(std::move(model)),
+          logPath_(param(params, "log", "")),
           unknownNumber_(unknownNumber),
           unknownText_(std::move(unknownText)) {}
 
@@ -81,6 +133,13 @@ public:
     }
 
     nr::Steps execute(const std::string& text) override {
+        // A log that cannot be written would hide what was sent: the command
+        // fails instead of going unlogged.
+        if (!logPath_.empty() && !appendCommandLog(logPath_, text)) {
+            world_.record(name_, LogEntry::Kind::Unknown, text);
+            return {nr::Step::serverMsg(unknownNumber_, kUnknownCommandSeverity, name_ + ": cannot write the log file."),
+                    nr::Step::bareResult(NR_RES_FAIL)};
+        }
         nr::Steps steps = answer(text);
         if (steps.empty()) {
             world_.record(name_, LogEntry::Kind::Unknown, text);
@@ -107,6 +166,7 @@ protected:
     std::shared_ptr<ZarnexModel> model_;
 
 private:
+    std::string logPath_;  // the log= key; empty for none
     int32_t unknownNumber_;
     std::string unknownText_;
 };

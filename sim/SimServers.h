@@ -9,6 +9,8 @@
 //   version=X.Y.Z    (zarnex-sim)               its version number
 //   probe_user=, probe_password=, probe_roles=  (zarnex-sim) the probe account,
 //                    by default "probe", the empty password and sa_role
+//   log=FILE         every command text the server receives is appended to
+//                    FILE, one line each (see sim/README.md)
 // A text a server does not know is answered with a server error message and
 // a failed result, and logged as unknown; character results are char.
 #ifndef VKL_SIM_SIMSERVERS_H

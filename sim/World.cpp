@@ -20,8 +20,20 @@ std::shared_ptr<ZarnexModel> World::model(const std::string& zarnexName, const M
     return m;
 }
 
+void World::setRecording(bool on) {
+    std::lock_guard<std::mutex> lock(mu_);
+    recording_ = on;
+    if (!on) logs_.clear();
+}
+
+bool World::recording() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return recording_;
+}
+
 void World::record(const std::string& server, LogEntry::Kind kind, const std::string& text) {
     std::lock_guard<std::mutex> lock(mu_);
+    if (!recording_) return;
     logs_[server].push_back(LogEntry{kind, text});
 }
 
@@ -48,6 +60,13 @@ std::vector<std::string> World::unknown(const std::string& server) const {
 void World::clearLogs() {
     std::lock_guard<std::mutex> lock(mu_);
     logs_.clear();
+}
+
+std::size_t World::recordedEntries() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::size_t n = 0;
+    for (const auto& entry : logs_) n += entry.second.size();
+    return n;
 }
 
 World& defaultWorld() {

@@ -33,6 +33,8 @@ class ServerControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv(GALD_KEY_ENV, "server-control-test-key", 1);
+        world_.setRecording(true);
+        sim::defaultWorld().setRecording(true);
         const std::string logins = "monitor:monitor,viewer:viewer";
         nr::registerServer("VELKOR_SIM", sim::velkorFactory(world_, {{"zarnex", "ZARNEX_SIM"}, {"logins", logins}}));
         nr::registerServer("VELKOR_ZN", sim::velkorFactory(world_, {{"zarnex", "ZARNEX_SIM"}, {"logins", logins}}));
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override {
         nr::clearServers();
+        sim::defaultWorld().setRecording(false);
         unsetenv(GALD_KEY_ENV);
     }
 

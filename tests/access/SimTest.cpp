@@ -96,6 +96,7 @@ TEST(SimServers, AnswersTheConnectTimeTextsByServerKind) {
 
 TEST(SimServers, RefusesUnknownTextsAndLogsEverything) {
     sim::World w;
+    w.setRecording(true);
     auto z = Zarnex(w);
     ASSERT_TRUE(z->login(Login("monitor", "monitor")).accepted);
     EXPECT_EQ(RefusalNumber(z->execute("dbcc traceon(1202)")), 2812);  // no trailing blank: not known

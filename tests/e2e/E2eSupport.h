@@ -89,6 +89,10 @@ inline sim::LogEntry Unknown(const std::string& text) {
 }
 inline sim::LogEntry Closed() { return {sim::LogEntry::Kind::Close, ""}; }
 
+// The end-to-end tests check what every simulated server received, so the
+// built-in servers keep their record in these test programs.
+inline const bool kSimRecording = (sim::defaultWorld().setRecording(true), true);
+
 // Servers a test scripted in code, by name; the others are simulated.
 inline std::map<std::string, std::shared_ptr<nr::ScriptedEndpoint>> scripted;
 
