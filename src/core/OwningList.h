@@ -88,6 +88,26 @@ class OwningList : public Base {
     return 0;
   }
 
+  // Deletes, in one pass, the members at the positions for which
+  // doomed(position) holds; the others keep their order. The number
+  // deleted.
+  template <class Pred>
+  uint32_t RemoveAndDestroyWhere(Pred doomed) {
+    const uint32_t n = Count();
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (doomed(i)) {
+        members_[i].reset();
+        continue;
+      }
+      if (kept != i) members_[kept] = std::move(members_[i]);
+      ++kept;
+    }
+    members_.erase(members_.begin() + kept, members_.end());
+    cursor_ = 0;
+    return n - kept;
+  }
+
   // Unlinks and returns the head member (null when empty).
   std::unique_ptr<T> Get() { return RemoveAt(0); }
 

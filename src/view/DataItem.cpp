@@ -326,3 +326,8 @@ void DataItem::SetDontCare()
 {
     if (!dontCareFlags_.empty()) dontCareFlags_[0] = 1;
 }
+
+void DataItem::SetDontCareFlag(uint32_t subColumn, int32_t flag)
+{
+    if (subColumn < dontCareFlags_.size()) dontCareFlags_[subColumn] = flag;
+}

@@ -101,6 +101,11 @@ public:
 
     // Sub-column 0 is ignored when rows are matched by key.
     void SetDontCare();
+    // The don't-care flag of one sub-column; an index out of range is ignored.
+    void SetDontCareFlag(uint32_t subColumn, int32_t flag);
+    // A view table overwrites these when a column is declared again.
+    void SetSource(int32_t source) { source_ = source; }
+    void SetLevel(int32_t level) { level_ = level; }
 
 private:
     // Reports a failure of construction with severity 3, source 2; 1.

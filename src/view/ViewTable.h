@@ -1,0 +1,238 @@
+// ViewTable: the library's keyed row table. Its columns are DataItems; a
+// row is one combination of key values with the results that belong to it.
+// Each sub-column keeps its values in a random-access list (entry i is row
+// i's value), beside two per-row flag lists: the delete flag (0 keep,
+// 1 delete unless this refresh touches the row, 2 delete) and the
+// do-lookup flag (1 while a catalog name lookup for the row is to be
+// retried). After every complete row operation every value list and both
+// flag lists hold exactly GetNumRows() entries.
+//
+// Rows that the merges keep are in ascending order of the key: the first
+// sub-columns of the data items, in table order, that are keys, are mapped
+// to the current result table and are not marked don't-care. The buffer
+// (each sub-column's typed value) holds one result row while it is compared
+// with or written into the rows.
+//
+// A table takes no lock: it is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "src/core/Base.h"
+#include "src/core/ItemList.h"
+#include "src/core/MemberLists.h"
+#include "src/core/VKLTable.h"
+
+class Cache;
+class Counters;
+class DataItem;
+class DataItemLiteList;
+class ServerControl;
+class ViewCatalog;
+class ViewCounters;
+
+// One column a table is declared with.
+struct VKL_dataitem_members_struct {
+    int32_t name;
+    int32_t stat;
+    int32_t source;
+    int32_t level;
+};
+
+// Function ids of the table's reports.
+inline constexpr int32_t FID_VIEWTABLE = 119;
+inline constexpr int32_t FID_VIEWTABLE_LOADCACHEDB = 126;
+inline constexpr int32_t FID_VIEWTABLE_LOADCACHEPROCESS = 129;
+inline constexpr int32_t FID_VIEWTABLE_LOADCACHEAPP = 130;
+inline constexpr int32_t FID_VIEWTABLE_LOADDATAITEMS = 131;
+inline constexpr int32_t FID_VIEWTABLE_MERGEPROCCRT = 132;
+inline constexpr int32_t FID_VIEWTABLE_LOCKSTATUSCOUNT = 133;
+inline constexpr int32_t FID_VIEWTABLE_PROCSTATECOUNT = 134;
+inline constexpr int32_t FID_VIEWTABLE_UPDATEKEYSANDRESULTS = 135;
+inline constexpr int32_t FID_VIEWTABLE_UPDATERESULTS = 136;
+inline constexpr int32_t FID_VIEWTABLE_SETDONTCARE = 138;
+
+// Delete flag values.
+inline constexpr int32_t VT_ROW_KEEP = 0;
+inline constexpr int32_t VT_ROW_MAYBE_DELETE = 1;
+inline constexpr int32_t VT_ROW_DELETE = 2;
+
+class ViewTable : public Base {
+public:
+    // cache is the client's catalog for a view's table, null for the
+    // catalog's own tables.
+    ViewTable(Cache* cache, Error* error);
+    ~ViewTable();
+    ViewTable(const ViewTable&) = delete;
+    ViewTable& operator=(const ViewTable&) = delete;
+
+    // ---- columns -------------------------------------------------------
+    // Adds each member as a column, or overwrites the source and level of
+    // the column it already is; 1 when one could not be made (the others
+    // are still added) and at once for a null array or a count below 1.
+    int32_t AddDataItems(const VKL_dataitem_members_struct* members, int32_t count);
+    int32_t AddDataItems(const VKL_dataitem_members_struct& member);
+    // Appends one column per element; refused on an empty list or a table
+    // that already has columns.
+    int32_t AddDataItems(const DataItemLiteList& list);
+    int32_t AddSummaryId(int32_t summaryId, int32_t summaryType);
+
+    DataItem* GetPtrDataItem(int32_t name, int32_t stat) const;
+    DataItem* GetPtrDataItem(int32_t name) const;
+    // 0 and its position, or 1 and index 0.
+    int32_t GetIndexGivenDataItem(int32_t name, int32_t stat, uint32_t* index) const;
+    int32_t IsDIinViewTable(int32_t name) const;
+    int32_t IsDIinViewTable(int32_t name, int32_t stat) const;
+    // 1 when the result table has a column named as the item's result
+    // column in the catalog.
+    int32_t IsDIinCRT(int32_t name, VKLTable* resultTable) const;
+
+    // 4 application, 3 process, 2 object, 12 engine, 1 server.
+    int32_t GetLevel() const;
+    // 1 keys only, 2 results only, 3 both; 0 (reported) for an empty table.
+    int32_t GetViewClass();
+    // 1 when rows persist from refresh to refresh.
+    int32_t DataPersists();
+    int32_t NeedsUpdate(int32_t source) const;
+    int32_t HasProcDIsinVT() const;
+    int32_t HasObjDIsinVT() const;
+    int32_t HasOnlyProcKeysinVT() const;
+
+    uint32_t GetNumRows() const { return rowCount_; }
+    DataItemList* GetPtrDataItemList() { return &dataItems_; }
+    const DataItemList* GetPtrDataItemList() const { return &dataItems_; }
+    SummaryList* GetPtrSummaryList() { return &summaries_; }
+    Cache* GetPtrCache() const { return cache_; }
+
+    int32_t GetViewId() const { return viewId_; }
+    void SetViewId(int32_t id) { viewId_ = id; }
+    int32_t GetImpliedConnectTime() const { return impliedConnectTime_; }
+    void SetImpliedConnectTime(int32_t flag) { impliedConnectTime_ = flag; }
+    double GetSampleCpuTotalTime() const { return sampleCpuTotal_; }
+    double GetSessionCpuTotalTime() const { return sessionCpuTotal_; }
+
+    // ---- result tables and the buffer ----------------------------------
+    // Maps every sub-column to the first result column of its name (or -1)
+    // and clears every don't-care flag; 0, 1 for a null or empty table.
+    int32_t MapVTDIsToCRT(VKLTable* resultTable);
+    // Copies a result row into the buffers of the mapped sub-columns; 0 or
+    // 1 for a row out of range.
+    int32_t FillResTabBuffer(VKLTable* resultTable, uint32_t row);
+    // Points the view item's current list at the table's first value list
+    // of the same pair; 1 when the table has no such column.
+    int32_t MapVDItoVTDI(DataItem* viewDataItem);
+    int32_t SetDontCareFlag(int32_t name, int32_t value);
+    void SetDontCareFlags(int32_t value);
+
+    // ---- finding rows ----------------------------------------------------
+    // 0 buffer before the row, 1 equal, 2 after.
+    int32_t CompareVTBufferToRow(uint32_t row) const;
+    // 0 and the row when the buffer's key is present; 1 and the position
+    // to insert it at otherwise.
+    int32_t BinaryFindRow(uint32_t* index) const;
+    // Walks forward from row 0 (mode 0) or from *index (mode 1).
+    int32_t LinearFindRow(uint32_t* index, int32_t mode) const;
+
+    // ---- rows --------------------------------------------------------------
+    // Each inserts in every sub-column or in none.
+    int32_t RowCreateEmptyAt(uint32_t index);
+    int32_t RowInsertAt(uint32_t index);
+    // Appends both flags (0) and gives the new row's position; a row whose
+    // values were appended to the value lists directly is counted by it.
+    int32_t RowCreateFlags(uint32_t* index);
+    int32_t RowCreateFlagsAt(uint32_t index);
+    int32_t RowUpdateResultsAt(uint32_t index);
+    int32_t RowUpdateKeysAndResultsAt(uint32_t index);
+    int32_t RowDeleteAt(uint32_t index);
+    int32_t RowClearDeleteFlagAt(uint32_t index);
+    void SetAllDeleteRowFlags(int32_t value);
+    void PromoteMaybeDeleteFlags();
+    // Deletes every row flagged 2, in one pass over each list.
+    int32_t DeleteMarkedRows();
+    int32_t RowSetDoLookupFlagAt(uint32_t index, int32_t value);
+    uint32_t GetDoLookupCount() const;
+    int32_t PopulateRowRetryList();
+    void ClearResultsDataItems();
+    void CleanOutTable();
+
+    // The flags of a row (0 past the rows) and the lists' lengths.
+    int32_t GetDeleteFlagAt(uint32_t index) const;
+    int32_t GetDoLookupFlagAt(uint32_t index) const;
+    uint32_t GetNumDeleteFlags() const { return static_cast<uint32_t>(deleteFlags_.size()); }
+    uint32_t GetNumDoLookupFlags() const { return static_cast<uint32_t>(doLookupFlags_.size()); }
+    const std::vector<uint32_t>& GetRowRetryList() const { return rowRetry_; }
+
+    // ---- merging (one refresh) ---------------------------------------------
+    int32_t LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, ServerControl* serverControl);
+    int32_t CalculateDataItems(ViewCatalog* catalog);
+
+    // The catalog's merges.
+    int32_t InsertCRT(VKLTable* resultTable);
+    int32_t MergeDbObjCRT(VKLTable* resultTable);
+    int32_t MergeProcCRT(VKLTable* resultTable);
+
+    // The steps of a load, callable on their own.
+    int32_t FixVKRColDefinCRT(VKLTable* resultTable);
+    int32_t FixErroneousDbidsinCRT(ViewCatalog* catalog, VKLTable* resultTable);
+    int32_t ImplyVKRKeyColumns(ViewCatalog* catalog, VKLTable* resultTable);
+    int32_t UnmapStatsNotInSummaryType(VKLTable* resultTable, int32_t summaryType);
+    int32_t MergeCountCRT(VKLTable* resultTable);
+    int32_t TryToCalculateCpuTotalTime(VKLTable* resultTable);
+    int32_t ImplyZNEnumKeyColumn(VKLTable* resultTable);
+    // The summary type of the result table's summary id, 0 when the table
+    // carries none of this table's summaries.
+    int32_t IsCRTofThisSummaryType(VKLTable* resultTable);
+
+    // ---- catalog rows and pruning ------------------------------------------
+    int32_t PruneDeadSpids(VKLTable* liveProcesses);
+    int32_t PruneDeadSpidsFaster(VKLTable* liveProcesses);
+    int32_t OkayToUsePruneDeadSpidsFaster() const;
+    int32_t AddMissingSpids(VKLTable* liveProcesses);
+    int32_t NeedsProcCache() const;
+    int32_t NeedsAppCache() const;
+    int32_t NeedsDbCache(int32_t kind) const;
+    int32_t NeedsDbObjCache(int32_t kind) const;
+    int32_t LoadCacheProcessData(ViewTable* processTable);
+    int32_t LoadCacheAppData(ViewTable* applicationTable);
+    int32_t LoadCacheDbData(ViewCatalog* catalog, int32_t kind);
+    int32_t LoadCacheDbObjData(ViewCatalog* catalog, int32_t kind);
+    int32_t PrepareVTforLockStatusCount(ViewCatalog* catalog);
+    int32_t PrepareVTforProcStateCount(ViewCatalog* catalog);
+    int32_t CorrelateQueryPlanText(ServerControl* serverControl);
+
+private:
+    int32_t Report(int32_t code, int32_t functionId) const;
+    // The rows' value lists all hold rowCount_ entries: the shortest list
+    // of the table, or rowCount_ when there is none shorter.
+    uint32_t RowsWalkable() const;
+    // Inserts a row of values (buffer copies where fromBuffer and mapped,
+    // else empty) at index, in every sub-column or none.
+    int32_t InsertRowValues(uint32_t index, bool fromBuffer);
+    int32_t UpdateRow(uint32_t index, bool keysToo, int32_t functionId);
+    // Merges the buffer: found rows are updated, new ones inserted.
+    int32_t MergeBufferRow();
+    int32_t MergeBufferRowFrom(int32_t found, uint32_t index);
+    // Inserts the buffer as a new row with flags at index.
+    int32_t InsertBufferRowWithFlags(uint32_t index);
+    // Looks the buffer's (spid, kpid) up in the process table prepared by
+    // PrepareProcessLookup: 0 found.
+    int32_t FindLiveProcess(ViewTable* processTable, VKLTable* resultTable, uint32_t row);
+    int32_t PrepareProcessCompare(VKLTable* liveProcesses);
+
+    DataItemList dataItems_;
+    std::vector<int32_t> deleteFlags_;
+    std::vector<int32_t> doLookupFlags_;
+    int32_t viewId_ = 0;
+    int32_t impliedConnectTime_ = 0;
+    double sampleCpuTotal_ = 0;
+    double sessionCpuTotal_ = 0;
+    Cache* cache_ = nullptr;  // not owned
+    std::vector<uint32_t> rowRetry_;
+    uint32_t rowCount_ = 0;
+    SummaryList summaries_;
+    std::vector<int32_t> dbRetry_;
+    std::vector<std::pair<int32_t, int32_t>> objRetry_;
+};
