@@ -221,6 +221,19 @@ private:
     // PrepareProcessLookup: 0 found.
     int32_t FindLiveProcess(ViewTable* processTable, VKLTable* resultTable, uint32_t row);
     int32_t PrepareProcessCompare(VKLTable* liveProcesses);
+    // Brings every value list to the row count (empty values appended,
+    // surplus values dropped) after values were filled in wholesale; a
+    // table without rows first takes its row count from item's first list
+    // and gives every new row its flags.
+    int32_t EvenOutLists(const DataItem* item);
+    int32_t PrepareCountView(ViewCatalog* catalog, int32_t keyName, int32_t countName, uint32_t rows,
+                             int32_t functionId);
+    // Fills one data item from the catalog or the counters, then evens out.
+    int32_t FillAndEvenOut(DataItem* item, bool fromCounters, ViewCatalog* catalog, ViewCounters* counters);
+    int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass);
+    int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level);
+    int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows);
+    int32_t LoadComputed(ViewCatalog* catalog, int32_t level, int32_t viewClass);
 
     DataItemList dataItems_;
     std::vector<int32_t> deleteFlags_;
