@@ -10,6 +10,9 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -d /usr/include/gtest ] || need+=(libgtest-dev)
 [ -d /usr/include/gmock ] || need+=(libgmock-dev)
 [ -d /usr/include/benchmark ] || need+=(libbenchmark-dev)
+# the Java classes, the JNI headers and the Java tests
+command -v javac >/dev/null || need+=(default-jdk-headless)
+[ -f /usr/share/java/junit-platform-console-standalone.jar ] || need+=(junit5)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
   $SUDO apt-get update -qq

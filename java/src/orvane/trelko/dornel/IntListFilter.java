@@ -1,0 +1,16 @@
+package orvane.trelko.dornel;
+
+/** Keeps the rows whose integer value is one of the values (include) or none of them. */
+public class IntListFilter extends Filter {
+    boolean include;
+    int[] values;
+
+    public IntListFilter(DataItem dataItem, boolean include, int[] values) {
+        super(dataItem);
+        this.include = include;
+        this.values = values;
+    }
+
+    /** Creates the filter from the first count values. */
+    public native boolean nCreate(int count, CallResult result);
+}
