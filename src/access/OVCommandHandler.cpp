@@ -128,3 +128,13 @@ int OVCommandHandler::Build(const Sequence& sequence) {
     }
     return 0;
 }
+
+int OVCommandHandler::AddTable(std::unique_ptr<VKLTable> table) {
+    if (!table) return 1;
+    try {
+        tables_.push_back(std::move(table));
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}

@@ -38,6 +38,9 @@ public:
     uint32_t GetTableCount() const { return static_cast<uint32_t>(tables_.size()); }
     // Result table i, in arrival order; none past the count.
     VKLTable* GetTable(uint32_t i) const { return i < tables_.size() ? tables_[i].get() : nullptr; }
+    // Appends a result table built elsewhere (a stand-in server's answer);
+    // 0, or 1 for a null table or when it cannot be kept.
+    int AddTable(std::unique_ptr<VKLTable> table);
     // The view ids the client context files with a snapshot command.
     IntList& GetViewIds() { return viewIds_; }
 

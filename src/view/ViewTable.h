@@ -166,8 +166,13 @@ public:
     const std::vector<uint32_t>& GetRowRetryList() const { return rowRetry_; }
 
     // ---- merging (one refresh) ---------------------------------------------
+    // A refresh's load and calculation, reading the catalog through
+    // catalog (the client's cache, or a stand-in).
     int32_t LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, ServerControl* serverControl);
     int32_t CalculateDataItems(ViewCatalog* catalog);
+    // The same with the client's catalog cache.
+    int32_t LoadDataItems(Cache* cache, ViewCounters* counters, ServerControl* serverControl);
+    int32_t CalculateDataItems(Cache* cache);
 
     // The catalog's merges.
     int32_t InsertCRT(VKLTable* resultTable);

@@ -65,6 +65,14 @@ inline std::unique_ptr<VKLTable> Result(const std::vector<std::string>& defs,
     return t;
 }
 
+// The first column of a result table with that definition.
+inline int ColIndex(VKLTable* t, const char* def)
+{
+    uint32_t col = 0;
+    EXPECT_EQ(t->GetColGivenColDef(def, &col), 0) << def;
+    return static_cast<int>(col);
+}
+
 // The catalog's result column name of a data item.
 inline std::string Col(int name)
 {

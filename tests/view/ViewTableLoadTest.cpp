@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/core/DataItemIds.h"
+#include "src/view/ViewTable.h"
+#include "tests/view/RecordingReporter.h"
+#include "tests/view/ViewTableFakes.h"
+#include "tests/view/ViewTableSupport.h"
+
+using vt::Cell;
+using vt::Col;
+using vt::Result;
+
+namespace {
+
+constexpr int32_t kSummaryId = 5;
+
+// A page-I/O summary answer: summary id, pid, kpid, count per row.
+std::unique_ptr<VKLTable> PageIo(int32_t summaryId, const std::vector<std::vector<int32_t>>& rows)
+{
+    std::vector<std::vector<Cell>> cells;
+    for (const auto& r : rows) cells.push_back({summaryId, r[0], r[1], r[2]});
+    return Result({"summary_id", "pid", "kpid", "count"}, cells, std::vector<int>(4, OV_ITEM_LONG));
+}
+
+std::vector<std::unique_ptr<VKLTable>> Tables(std::unique_ptr<VKLTable> a, std::unique_ptr<VKLTable> b = nullptr)
+{
+    std::vector<std::unique_ptr<VKLTable>> v;
+    v.push_back(std::move(a));
+    if (b) v.push_back(std::move(b));
+    return v;
+}
+
+struct Refresh : ::testing::Test {
+    RecordingReporter reporter;
+    vt::FakeCatalog catalog{reporter.error()};
+    vt::FakeServerControl control{reporter.error()};
+
+    std::unique_ptr<ViewTable> View(std::vector<VKL_dataitem_members_struct> members)
+    {
+        auto t = vt::Table(reporter.error(), members);
+        t->AddSummaryId(kSummaryId, SUMMARY_PAGE_IO);
+        t->SetViewId(3);
+        return t;
+    }
+    int32_t Load(ViewTable& t) { return t.LoadDataItems(static_cast<ViewCatalog*>(&catalog), nullptr, &control); }
+};
+
+TEST_F(Refresh, ProcessViewTakesLiveProcessesOnlyAndLosesUntouchedRows)
+{
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "bob", "a"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 10}, {2, 2, 20}, {3, 3, 30}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);  // process 3 is not in the catalog
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 10);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 1), 20);
+    vt::ExpectWhole(*view);
+
+    // Next refresh: only process 2 delivers; the view is not persistent.
+    control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 5}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 1u);
+    EXPECT_EQ(vt::LongAt(*view, DI_SPID, 0), 2);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 5);
+
+    // Another view's summary is ignored: nothing is delivered.
+    control.Summaries(Tables(PageIo(kSummaryId + 1, {{2, 2, 7}})));
+    ASSERT_EQ(Load(*view), 0);
+    EXPECT_EQ(view->GetNumRows(), 0u);
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, PersistentViewKeepsRowsWithZeroResultsUntilTheProcessEnds)
+{
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "bob", "a"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}, {DI_PAGE_IO, 2, 3, 3}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 10}, {2, 2, 20}})));
+    ASSERT_EQ(Load(*view), 0);
+    control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 5}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 0);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 1), 5);
+    // Process 1 ends: its row goes, whatever the view keeps.
+    catalog.SetProcesses({{2, 2, "bob", "a"}});
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 1u);
+    EXPECT_EQ(vt::LongAt(*view, DI_SPID, 0), 2);
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, ConnectTimeAskedForShowsEveryLiveProcess)
+{
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "bob", "a"}, {4, 4, "cy", "b"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_CONNECT_TIME, 1, 1, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 20}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 3u);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 1), 20);
+    EXPECT_EQ(vt::LongAt(*view, DI_CONNECT_TIME, 2), 100);
+    // Added by the library itself, the connect time shows no extra rows.
+    auto implied = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_CONNECT_TIME, 1, 1, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    implied->SetImpliedConnectTime(1);
+    ASSERT_EQ(Load(*implied), 0);
+    EXPECT_EQ(implied->GetNumRows(), 1u);
+    vt::ExpectWhole(*view);
+    vt::ExpectWhole(*implied);
+}
+
+TEST_F(Refresh, ServerLevelViewHasOneRowFromRowZero)
+{
+    auto view = View({{DI_PAGE_IO, 1, 3, 1}});
+    for (int round = 0; round < 2; ++round) {
+        control.Summaries(Tables(Result({"summary_id", "count"}, {{kSummaryId, 7 + round}, {kSummaryId, 100}})));
+        ASSERT_EQ(Load(*view), 0);
+        ASSERT_EQ(view->GetNumRows(), 1u);
+        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 7 + round);
+    }
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, ApplicationLevelSumsItsProcesses)
+{
+    catalog.SetProcesses({{1, 1, "ann", "edit"}, {2, 2, "bob", "edit"}, {3, 3, "cy", "mail"}});
+    auto view = View({{DI_APPLICATION_NAME, 1, 3, 4}, {DI_SPID, 1, 3, 4}, {DI_KPID, 1, 3, 4}, {DI_PAGE_IO, 1, 3, 4}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 10}, {2, 2, 5}, {3, 3, 1}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);
+    EXPECT_EQ(vt::TextAt(*view, DI_APPLICATION_NAME, 0), "edit");
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 15);
+    EXPECT_EQ(vt::TextAt(*view, DI_APPLICATION_NAME, 1), "mail");
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 1), 1);
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, EngineViewMakesOneRowPerEngineOnce)
+{
+    auto view = View({{DI_ENGINE_NUM, 1, 1, 12}, {DI_PAGE_IO, 1, 3, 12}});
+    control.Summaries(Tables(Result({"summary_id", "engine_id", "count"}, {{kSummaryId, 1, 4}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);
+    EXPECT_EQ(vt::LongAt(*view, DI_ENGINE_NUM, 0), 0);
+    EXPECT_EQ(vt::LongAt(*view, DI_ENGINE_NUM, 1), 1);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 1), 4);
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, SummaryColumnsOfAnotherGroupAreNotTaken)
+{
+    // Lock wait time and CPU time share time_s/time_us: a CPU-time view
+    // takes nothing from a lock summary, and its CPU total comes from the
+    // CPU-time summary only.
+    catalog.SetProcesses({{1, 1, "ann", "a"}});
+    auto view = vt::Table(reporter.error(), {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_CPU_PCT, 1, 3, 3},
+                                             {DI_CPU_TIME, 1, 3, 3}});
+    view->AddSummaryId(7, SUMMARY_LOCKS);
+    view->AddSummaryId(8, SUMMARY_CPU_TIMES);
+    control.Summaries(Tables(Result({"summary_id", "pid", "kpid", "time_s", "time_us"}, {{7, 1, 1, 50, 0}}),
+                             Result({"summary_id", "pid", "kpid", "time_s", "time_us"}, {{8, 1, 1, 2, 0}})));
+    ASSERT_EQ(view->LoadDataItems(static_cast<ViewCatalog*>(&catalog), nullptr, &control), 0);
+    ASSERT_EQ(view->GetNumRows(), 1u);
+    EXPECT_EQ(vt::LongAt(*view, DI_CPU_TIME, 0, 1, 1), 2);
+    EXPECT_DOUBLE_EQ(view->GetSampleCpuTotalTime(), 2.0);
+    view->CalculateDataItems(static_cast<ViewCatalog*>(&catalog));
+    EXPECT_DOUBLE_EQ(vt::DoubleAt(*view, DI_CPU_PCT, 0), 100.0);
+}
+
+TEST_F(Refresh, MissingHandlerOrColumnsFailTheLoad)
+{
+    catalog.SetProcesses({{1, 1, "ann", "a"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    control.Summaries(Tables(Result({"summary_id", "pid", "count"}, {{kSummaryId, 1, 4}})));
+    EXPECT_EQ(Load(*view), 1);
+    EXPECT_EQ(RecordingReporter::Last().code, 37);
+    EXPECT_EQ(RecordingReporter::Last().functionId, 131);
+    EXPECT_EQ(view->LoadDataItems(static_cast<ViewCatalog*>(&catalog), nullptr, nullptr), 1);
+}
+
+TEST(ViewTableCatalogMerges, ProcedureTextInSeveralRowsIsJoined)
+{
+    RecordingReporter reporter;
+    vt::FakeCatalog catalog(reporter.error());
+    auto r = Result({Col(DI_DB_ID), Col(DI_OBJ_ID), Col(DI_OWNER_NAME), Col(DI_OBJ_NAME), Col(DI_OBJ_TYPE),
+                     Col(DI_STP_LINE_TEXT)},
+                    {{5, 10, std::string("dbo"), std::string("p"), vt::Enum{1}, std::string("create ")},
+                     {5, 10, std::string("dbo"), std::string("p"), vt::Enum{1}, std::string("procedure ")},
+                     {5, 10, std::string("dbo"), std::string("p"), vt::Enum{1}, std::string("p as")},
+                     {5, 11, std::string("dbo"), std::string("q"), vt::Enum{1}, std::string("one line")}});
+    ASSERT_EQ(catalog.objects->MergeDbObjCRT(r.get()), 0);
+    ASSERT_EQ(catalog.objects->GetNumRows(), 2u);
+    EXPECT_EQ(vt::TextAt(*catalog.objects, DI_STP_LINE_TEXT, 0), "create procedure p as");
+    EXPECT_EQ(vt::TextAt(*catalog.objects, DI_STP_LINE_TEXT, 1), "one line");
+    vt::ExpectWhole(*catalog.objects);
+}
+
+TEST(ViewTableCatalogMerges, ProcessMergeKeepsKnownNamesAndDropsEndedProcesses)
+{
+    RecordingReporter reporter;
+    vt::FakeCatalog catalog(reporter.error());
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "", "a"}});
+    auto again = Result({Col(DI_SPID), Col(DI_KPID), Col(DI_LOGIN_NAME)},
+                        {{2, 2, std::string("bob")}, {3, 3, std::string("cy")}});
+    ASSERT_EQ(catalog.processes->MergeProcCRT(again.get()), 0);
+    ASSERT_EQ(catalog.processes->GetNumRows(), 2u);
+    EXPECT_EQ(vt::TextAt(*catalog.processes, DI_LOGIN_NAME, 0), "bob");
+    EXPECT_EQ(vt::TextAt(*catalog.processes, DI_LOGIN_NAME, 1), "cy");
+    vt::ExpectWhole(*catalog.processes);
+    ViewTable noLogin(nullptr, reporter.error());
+    const VKL_dataitem_members_struct spid{DI_SPID, 1, 1, 3};
+    noLogin.AddDataItems(spid);
+    EXPECT_EQ(noLogin.MergeProcCRT(again.get()), 1);
+    EXPECT_EQ(RecordingReporter::Last().functionId, 132);
+}
+
+TEST(ViewTableCatalogRows, PlaceholdersAndOneRetryForUnknownIds)
+{
+    RecordingReporter reporter;
+    vt::FakeCatalog catalog(reporter.error());
+    catalog.AddDatabase(5, "sales");
+    catalog.LoadDatabasesNow();
+    catalog.serverDbs[6] = "hr";
+    catalog.serverObjects[{5, 10}] = "proc10";
+    auto view = vt::Table(reporter.error(), {{DI_DB_ID, 1, 4, 2}, {DI_OBJ_ID, 1, 4, 2}, {DI_DB_NAME, 1, 1, 2},
+                                             {DI_OWNER_NAME, 1, 1, 2}, {DI_OBJ_NAME, 1, 1, 2}, {DI_OBJ_TYPE, 1, 1, 2}});
+    auto rows = Result({Col(DI_DB_ID), Col(DI_OBJ_ID)}, {{0, 1}, {2, 3}, {5, 10}, {5, 12}, {6, 99}, {7, 1}});
+    vt::MergeAll(*view, rows.get());
+    ASSERT_EQ(view->LoadCacheDbData(&catalog, 2), 0);
+    ASSERT_EQ(view->LoadCacheDbObjData(&catalog, 2), 0);
+    struct Expect {
+        const char* db;
+        const char* name;
+        int type;
+        int lookup;
+    };
+    const Expect expect[] = {
+        {"**NoDatabase**", "**NoObject**", 0, 0}, {"**UnknownDatabase**", "**TempObject**", 2, 0},
+        {"sales", "proc10", 1, 0},                {"sales", "**UnknownObject**", 0, 1},
+        {"hr", "**TempObject**", 2, 0},           {"**UnknownDatabase**", "**UnknownObject**", 0, 1},
+    };
+    for (uint32_t r = 0; r < 6; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(vt::TextAt(*view, DI_DB_NAME, r), expect[r].db);
+        EXPECT_EQ(vt::TextAt(*view, DI_OBJ_NAME, r), expect[r].name);
+        EXPECT_EQ(vt::IntAt(*view, DI_OBJ_TYPE, r), expect[r].type);
+        EXPECT_EQ(view->GetDoLookupFlagAt(r), expect[r].lookup);
+    }
+    EXPECT_EQ(vt::TextAt(*view, DI_OWNER_NAME, 0), "**NoOwner**");
+    EXPECT_EQ(catalog.dbLoads, 1);
+    EXPECT_EQ(catalog.objLoads, 1);
+    // Still unknown: asked for again at the next refresh.
+    ASSERT_EQ(view->LoadCacheDbObjData(&catalog, 2), 0);
+    EXPECT_EQ(catalog.objLoads, 2);
+    vt::ExpectWhole(*view);
+}
+
+struct LockCase {
+    int32_t code;
+    int result;
+    int summary;
+};
+
+TEST(ViewTableHelpers, ServerCodesBecomeEnumerationKeys)
+{
+    RecordingReporter reporter;
+    auto view = vt::Table(reporter.error(), {{DI_LOCK_RESULT, 1, 3, 13}, {DI_LOCK_CNT, 1, 3, 13}});
+    // A code outside the list carries the previous row's value over.
+    const LockCase cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {-1, 4, 2}, {-2, 5, 2},
+                              {-3, 6, 2}, {-4, 4, 2}, {0, 4, 2}, {-5, 4, 2}};
+    std::vector<std::vector<Cell>> rows;
+    for (const LockCase& c : cases) rows.push_back({c.code, 1});
+    auto r = Result({"lock_result", "count"}, rows);
+    ASSERT_EQ(view->ImplyVKRKeyColumns(nullptr, r.get()), 0);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        OVItem* result = nullptr;
+        OVItem* summary = nullptr;
+        r->GetPtrItem(i, static_cast<uint32_t>(vt::ColIndex(r.get(), "vkl_lock_result")), &result);
+        r->GetPtrItem(i, static_cast<uint32_t>(vt::ColIndex(r.get(), "vkl_lock_result_summary")), &summary);
+        EXPECT_EQ(result->GetOVIntItem(), cases[i].result) << cases[i].code;
+        EXPECT_EQ(summary->GetOVIntItem(), cases[i].summary) << cases[i].code;
+    }
+}
+
+}  // namespace
