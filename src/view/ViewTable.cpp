@@ -363,10 +363,24 @@ int32_t ViewTable::BinaryFindRow(uint32_t* index) const
         at = 0;
         return 1;
     }
-    // Rows that arrive in key order: after the last row is the place.
+    // Rows that arrive in key order: the row after the last one found, or
+    // the place right after it, is checked first.
+    if (findHint_ < n) {
+        const int32_t c = CompareVTBufferToRow(findHint_);
+        if (c == 1) {
+            at = findHint_++;
+            return 0;
+        }
+        if (c == 2 && (findHint_ + 1 == n || CompareVTBufferToRow(findHint_ + 1) == 0)) {
+            at = findHint_ + 1;
+            findHint_ = at + 1;
+            return 1;
+        }
+    }
     const int32_t last = CompareVTBufferToRow(n - 1);
     if (last == 2) {
         at = n;
+        findHint_ = n + 1;
         return 1;
     }
     if (n == 1) {
@@ -380,17 +394,20 @@ int32_t ViewTable::BinaryFindRow(uint32_t* index) const
         const int32_t c = CompareVTBufferToRow(mid);
         if (c == 1) {
             at = mid;
+            findHint_ = mid + 1;
             return 0;
         }
         if (c == 0) {
             if (hi - lo == 1) {
                 at = lo;
+                findHint_ = lo + 1;
                 return 1;
             }
             hi = mid;
         } else {
             if (hi - lo == 1) {
                 at = hi;
+                findHint_ = hi + 1;
                 return 1;
             }
             lo = mid;

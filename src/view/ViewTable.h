@@ -250,6 +250,9 @@ private:
     Cache* cache_ = nullptr;  // not owned
     std::vector<uint32_t> rowRetry_;
     uint32_t rowCount_ = 0;
+    // Where the next search is likely to land: rows mostly arrive in key
+    // order, one after the other.
+    mutable uint32_t findHint_ = 0;
     SummaryList summaries_;
     std::vector<int32_t> dbRetry_;
     std::vector<std::pair<int32_t, int32_t>> objRetry_;

@@ -1,0 +1,197 @@
+// One refresh's merge of a process view against the floor of building the
+// same summary result table from its raw rows.
+//
+//   BM_ViewMerge/<R>:      a view of R live processes (spid, kpid, page
+//                          I/O) merges a page-I/O summary table of R rows:
+//                          pruning against the catalog's R processes, one
+//                          catalog lookup and one view lookup per row, the
+//                          delete pass.
+//   BM_ViewMergeFloor/<R>: building that summary table (R rows, 4 cells).
+//
+// The catalog's export of its process table is built outside the timed
+// region: it is the catalog's work, not the merge's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "src/access/OVCommandHandler.h"
+#include "src/access/ServerControl.h"
+#include "src/core/Catalog.h"
+#include "src/core/DataItemIds.h"
+#include "src/core/VKLTable.h"
+#include "src/view/DataItem.h"
+#include "src/view/ViewCatalog.h"
+#include "src/view/ViewTable.h"
+
+namespace {
+
+constexpr int32_t kSummaryId = 5;
+
+std::unique_ptr<VKLTable> BuildSummary(uint32_t rows)
+{
+    auto t = std::make_unique<VKLTable>(rows, 4, nullptr);
+    const int kinds[4] = {OV_ITEM_LONG, OV_ITEM_LONG, OV_ITEM_LONG, OV_ITEM_LONG};
+    t->Populate(kinds);
+    t->SetColDef(0, "summary_id");
+    t->SetColDef(1, "pid");
+    t->SetColDef(2, "kpid");
+    t->SetColDef(3, "count");
+    for (uint32_t r = 0; r < rows; ++r) {
+        t->SetLongItem(r, 0, kSummaryId);
+        t->SetLongItem(r, 1, static_cast<int32_t>(r + 1));
+        t->SetLongItem(r, 2, static_cast<int32_t>(r + 1));
+        t->SetLongItem(r, 3, static_cast<int32_t>(r % 97));
+    }
+    return t;
+}
+
+std::unique_ptr<VKLTable> BuildLiveProcesses(uint32_t rows)
+{
+    auto t = std::make_unique<VKLTable>(rows, 2, nullptr);
+    const int kinds[2] = {OV_ITEM_LONG, OV_ITEM_LONG};
+    t->Populate(kinds);
+    t->SetColDef(0, "pid");
+    t->SetColDef(1, "kpid");
+    for (uint32_t r = 0; r < rows; ++r) {
+        t->SetLongItem(r, 0, static_cast<int32_t>(r + 1));
+        t->SetLongItem(r, 1, static_cast<int32_t>(r + 1));
+    }
+    return t;
+}
+
+class BenchCatalog : public ViewCatalog {
+public:
+    explicit BenchCatalog(uint32_t rows) : processes_(nullptr, nullptr)
+    {
+        const VKL_dataitem_members_struct members[] = {{DI_SPID, 1, 1, 3}, {DI_KPID, 1, 1, 3}};
+        processes_.AddDataItems(members, 2);
+        auto live = BuildLiveProcesses(rows);
+        processes_.InsertCRT(live.get());
+    }
+    std::unique_ptr<VKLTable> next;
+
+    ViewTable* GetPtrProcessTable() override { return &processes_; }
+    ViewTable* GetPtrApplicationTable() override { return nullptr; }
+    ViewTable* GetPtrDatabaseTable() override { return nullptr; }
+    ViewTable* GetPtrDbObjTable() override { return nullptr; }
+    ViewTable* GetPtrDataCacheTable() override { return nullptr; }
+    int32_t ExportProcessTable(std::unique_ptr<VKLTable>* out) override
+    {
+        *out = std::move(next);
+        return *out ? 0 : 1;
+    }
+    int32_t FillDataItemWithValues(DataItem*) override { return 1; }
+    int32_t LoadDbDataForList(const std::vector<int32_t>&) override { return 1; }
+    int32_t UpdateDbObjTable(const std::vector<std::pair<int32_t, int32_t>>&, int32_t) override { return 1; }
+    uint32_t GetNumEngines() override { return 0; }
+    uint32_t GetNumDevices() override { return 0; }
+    const char* GetDeviceName(uint32_t) override { return nullptr; }
+    double GetInterval() override { return 1; }
+    double GetElapsedTime() override { return 1; }
+    VKL_DATETIME GetServerTime() override { return {0, 0}; }
+
+private:
+    ViewTable processes_;
+};
+
+class BenchControl : public ServerControl {
+public:
+    explicit BenchControl(std::unique_ptr<VKLTable> summary)
+        : ServerControl(VKL_SERVER_MODE_LIVE, "", "", "", "", "", nullptr, 0, 0), handler_(nullptr)
+    {
+        handler_.AddTable(std::move(summary));
+    }
+    OVCommandHandler* GetServerCmdHandler(int serverType, int commandType) override
+    {
+        return serverType == VKL_SERVER_T_VKR && commandType == VKL_COMMAND_T_SUMMARY ? &handler_ : nullptr;
+    }
+
+private:
+    OVCommandHandler handler_;
+};
+
+std::map<int64_t, double> mergeNs;
+std::map<int64_t, double> floorNs;
+
+void BM_ViewMerge(benchmark::State& state)
+{
+    const auto rows = static_cast<uint32_t>(state.range(0));
+    BenchCatalog catalog(rows);
+    BenchControl control(BuildSummary(rows));
+    ViewTable view(nullptr, nullptr);
+    const VKL_dataitem_members_struct members[] = {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}};
+    view.AddDataItems(members, 3);
+    view.AddSummaryId(kSummaryId, SUMMARY_PAGE_IO);
+    // The first refresh makes the rows; the timed ones merge into them.
+    catalog.next = BuildLiveProcesses(rows);
+    if (view.LoadDataItems(static_cast<ViewCatalog*>(&catalog), nullptr, &control) != 0 || view.GetNumRows() != rows) {
+        state.SkipWithError("the first refresh failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalog.next = BuildLiveProcesses(rows);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view.LoadDataItems(static_cast<ViewCatalog*>(&catalog), nullptr, &control));
+    }
+    if (view.GetNumRows() != rows) state.SkipWithError("rows were lost");
+}
+
+void BM_ViewMergeFloor(benchmark::State& state)
+{
+    const auto rows = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        auto table = BuildSummary(rows);
+        benchmark::DoNotOptimize(table.get());
+    }
+}
+
+BENCHMARK(BM_ViewMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewMergeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's mean time per iteration for the closing summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            const int64_t r = std::stoll(name.substr(slash + 1));
+            const double ns = run.GetAdjustedRealTime() * 1000.0;  // reported in microseconds
+            if (name.rfind("BM_ViewMergeFloor", 0) == 0) {
+                floorNs[r] = ns;
+            } else if (name.rfind("BM_ViewMerge", 0) == 0) {
+                mergeNs[r] = ns;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (!mergeNs.empty()) std::printf("\n%10s %14s %14s %8s\n", "rows", "merge (us)", "floor (us)", "ratio");
+    for (const auto& [rows, merge] : mergeNs) {
+        const auto floor = floorNs.find(rows);
+        if (floor == floorNs.end() || floor->second <= 0) {
+            std::printf("%10lld %14.1f %14s %8s\n", static_cast<long long>(rows), merge / 1000.0, "-", "-");
+            continue;
+        }
+        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(rows), merge / 1000.0,
+                    floor->second / 1000.0, merge / floor->second);
+    }
+    return 0;
+}
