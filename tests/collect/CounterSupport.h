@@ -67,4 +67,25 @@ inline const OVItem* Value(const DataItem& item, uint32_t k) {
   return item.GetPtrCurrentList() != nullptr ? item.GetPtrCurrentList()->At(k) : nullptr;
 }
 
+// The lock counters by position: the result of each block, the types in
+// position order; servers below code 10 name their first 42 and then
+// "waited_UP_PAGE" for every later position.
+inline std::vector<std::string> LockCounters(int32_t version) {
+  const std::vector<std::string> page = {"EX_INT", "EX_PAGE", "EX_TAB", "SH_INT", "SH_PAGE", "SH_TAB", "UP_PAGE"};
+  const std::vector<std::string> row = {"EX_ROW", "SH_ROW", "UP_ROW", "SH_NKL"};
+  const std::vector<std::string> all = {"EX_INT", "EX_ROW", "EX_PAGE", "EX_TAB", "SH_INT", "SH_ROW",
+                                        "SH_PAGE", "SH_TAB", "UP_ROW", "UP_PAGE", "SH_NKL"};
+  const std::vector<std::string> results = {"deadlock", "didntwait", "granted", "interrupted", "notneeded", "waited"};
+  std::vector<std::string> names;
+  for (const auto& r : results)
+    for (const auto& t : page) names.push_back(r + "_" + t);
+  for (const auto& r : results)
+    for (const auto& t : row) names.push_back(r + "_" + t);
+  for (const char* r : {"waited_instant", "granted_instant", "timedout"})
+    for (const auto& t : all) names.push_back(std::string(r) + "_" + t);
+  if (version < 10)
+    for (size_t i = 42; i < names.size(); ++i) names[i] = "waited_UP_PAGE";
+  return names;
+}
+
 }  // namespace countertest
