@@ -431,6 +431,46 @@ VKL_API int vkl_create_client_view(void *arg1, void *arg2, void *arg3, void *arg
 VKL_API int vkl_get_command_info(int clientId, int commandId, int infoType, void *buffer,
                                  int *outLength);
 
+/* -- historical mode: recording and playback on the Corvath Server --
+ *
+ * For a client connected with VKL_PROP_SERVERMODE 2. Each returns 0 when the
+ * server accepted the request, 1 otherwise (24 is reported for a client in
+ * live mode), 10 for an unknown client. Texts are passed to the server as
+ * single arguments (quoted as needed); a null or empty optional text is
+ * sent as NULL. Options are codes of the Corvath keyword tables:
+ * protection 1 private, 2 public; error option 1 continue, 2 halt; script
+ * type 0 orvane_script, 1 no_script; deletion option 0 delete, 1 retain;
+ * summarization 0 Entire, 1 Actual, 3 Raw, or 2 to summarize by interval
+ * (seconds); allow 0 allow, 1 disallow; missing data 0 skip, 1 show;
+ * target 0 client, 1 file. An option without a keyword fails the call
+ * without a report (vkl_terminate_recording reports 8).
+ */
+
+/* Defines a recording session (text1 is required, text3 to text5 are
+ * optional); *sessionId gets its id, 0 until the server has told it. The
+ * views, filters and alarms created next belong to it. */
+VKL_API int vkl_create_recording_session(int clientId, const char *text1, int number,
+                                         const char *text3, const char *text4,
+                                         const char *text5, int protection, int errorOption,
+                                         int scriptType, int *sessionId);
+/* Starts the recording on the server; the client's views are dropped. */
+VKL_API int vkl_initiate_recording(int clientId);
+/* Ends recording session sessionId, deleting or retaining its data. */
+VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOption);
+/* Defines a playback session over count recorded sessions (count 0 or a
+ * null array: 8 reported). unused is not used. Views created next are
+ * played back. */
+VKL_API int vkl_create_playback_session(int clientId, const int *sessionIds, int count,
+                                        const char *text1, const char *text2,
+                                        int summarization, int interval, int allow,
+                                        int missingData, int target, const char *text3,
+                                        int protection, int scriptType, int deletionOption,
+                                        int unused);
+VKL_API int vkl_initiate_playback(int clientId);
+VKL_API int vkl_terminate_playback(int clientId);
+/* Deletes the data files of the recorded sessions firstId to lastId. */
+VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int lastId);
+
 #ifdef __cplusplus
 }
 #endif

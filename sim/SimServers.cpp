@@ -11,6 +11,7 @@
 
 #include "platform/gald/gald.h"
 #include "sim/Accounts.h"
+#include "sim/CorvathSessions.h"
 
 namespace sim {
 
@@ -249,13 +250,18 @@ class CorvathEndpoint : public SimEndpoint {
 public:
     CorvathEndpoint(World& world, const nr::ServerEntry& entry, const Params& p)
         : SimEndpoint(world, entry.name, p, world.model(param(p, "zarnex", "ZARNEX_SIM"), settingsOf(p), false),
-                      kCorvathUnknownCommand, "Corvath Server: unknown request.") {}
+                      kCorvathUnknownCommand, "Corvath Server: unknown request."),
+          sessions_(corvathStore(world, entry.name, param(p, "data", ""))) {}
 
 protected:
     nr::Steps answer(const std::string& text) override {
+        if (auto steps = sessions_.answer(text)) return std::move(*steps);
         if (text == "cv_status version") return oneTextRow("version", "Corvath Server/12.0/Sim");
         return {};
     }
+
+private:
+    CorvathConnection sessions_;
 };
 
 template <typename T>

@@ -7,6 +7,7 @@
 //                    (zarnex-sim) the size of the model; objects per database
 //   zarnex=NAME      (velkor-sim, corvath-sim)  the monitored Zarnex Server
 //   version=X.Y.Z    (zarnex-sim)               its version number
+//   data=DIR         (corvath-sim)              the folder of its data files
 //   probe_user=, probe_password=, probe_roles=  (zarnex-sim) the probe account,
 //                    by default "probe", the empty password and sa_role
 //   log=FILE         every command text the server receives is appended to

@@ -302,8 +302,10 @@ int DataCenter::Close() {
   // Ending the server control drops its connections, the Velkor Server's
   // first. The counter set, the views and the cached catalog go here too
   // once the context holds them. The context stays registered with its
-  // properties and may connect again.
+  // properties and may connect again, in either mode: a playback it had
+  // running ends with the connection.
   DeleteServerControl();
+  playbackFlag_ = 0;
   return 0;
 }
 

@@ -47,6 +47,25 @@ class DataCenter : public Base, public ErrorClientContext {
   int TurnOnTraceFlags();
   // Ends the connection of an 11.1 client; it stays registered. 0 / 1.
   int Close();
+  // Historical mode: the Corvath Server's recording and playback sessions.
+  // Each builds one request and executes it; 0 accepted, 1 otherwise.
+  // Sends the request text through the control and reads its status
+  // table: 0 when the answer holds no table or one row with status 0.
+  int ExecuteCorvathCommand(ServerControl* control, const std::string& text);
+  // *sessionId gets the new session's id (0 until it is known).
+  int CreateRecordingSession(const char* first, int number, const char* third,
+                             const char* fourth, const char* fifth, int protection,
+                             int errorOption, int scriptType, int* sessionId);
+  int InitiateRecording();
+  int TerminateRecording(int sessionId, int deletionOption);
+  int CreatePlaybackSession(const int* sessionIds, int count, const char* first,
+                            const char* second, int summarization, int interval, int allow,
+                            int missingData, int target, const char* third, int protection,
+                            int scriptType, int deletionOption, int unused);
+  int InitiatePlayback();
+  int TerminatePlayback();
+  int DeleteHistoricalDataFiles(int firstId, int lastId);
+
   // The catalog cache's property (only 2, built-in sample data). 0 / 1.
   int SetProperty(int property, void* buffer);
   void SetCharset(const char* name);
@@ -113,6 +132,9 @@ class DataCenter : public Base, public ErrorClientContext {
   // Reports only when the reporter has a callback of the client's version.
   void ReportIfCallback(int code, int severity, int functionId);
   void DeleteServerControl();
+  // The checks InitiateRecording, InitiatePlayback and TerminatePlayback
+  // share: connected, a server control, historical mode. 0 / 1 (reported).
+  int CheckHistoricalRequest(int functionId, int modeFunctionId);
 
   Error error_;
   CommandInfoList commandInfo_;

@@ -1,0 +1,479 @@
+#include "sim/CorvathSessions.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (text == w) return true;
+    return false;
+}
+
+// A keyword argument: present, unquoted-equivalent text among the words.
+bool keyword(const CvArg& a, std::initializer_list<const char*> words) {
+    return !a.null && isOneOf(a.text, words);
+}
+
+// A decimal number of 0 .. 4294967295 with nothing else.
+bool unsignedOf(const CvArg& a, uint32_t& out) {
+    if (a.null || a.text.empty() || a.text.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : a.text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > 0xffffffffull) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool signedOf(const CvArg& a, int64_t& out) {
+    if (a.null || a.text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(a.text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool numberOf(const CvArg& a) {
+    if (a.null || a.text.empty()) return false;
+    char* end = nullptr;
+    std::strtod(a.text.c_str(), &end);
+    return *end == '\0';
+}
+
+bool present(const CvArg& a) { return !a.null && !a.text.empty(); }
+
+nr::Steps accepted() { return {nr::Step::statusResult(0)}; }
+
+nr::Steps refused(const std::string& why) {
+    return {nr::Step::serverMsg(kCorvathRefused, 16, "Corvath Server: " + why + "."),
+            nr::Step::statusResult(1)};
+}
+
+// A file or folder name that stays where it is put.
+bool plainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+fs::path folderOf(const std::string& server, const std::string& dataDir, bool& own) {
+    own = false;
+    if (!dataDir.empty()) {
+        const fs::path dir(dataDir);
+        for (const fs::path& part : dir)
+            if (part == "..") return {};
+        return dir;
+    }
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec) return {};
+    const std::string name = plainName(server) ? server : "corvath";
+    own = true;
+    return temp / ("corvath-sim." + std::to_string(static_cast<long>(getpid()))) / name;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        out += c;
+        if (c == '"') out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+bool splitCvArgs(const std::string& text, std::vector<CvArg>& out) {
+    out.clear();
+    size_t i = 0;
+    const size_t n = text.size();
+    while (true) {
+        CvArg arg;
+        if (i < n && text[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const char c = text[i];
+                if (c == '"' || c == '\'') {
+                    if (i + 1 < n && text[i + 1] == c) {
+                        arg.text += c;
+                        i += 2;
+                        continue;
+                    }
+                    if (c == '\'') return false;  // a lone ' is never sent
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                arg.text += c;
+                ++i;
+            }
+            if (!closed || (i < n && text[i] != ',')) return false;
+        } else {
+            while (i < n && text[i] != ',') {
+                if (text[i] == '"' || text[i] == '\'') return false;
+                arg.text += text[i++];
+            }
+            arg.null = arg.text == "NULL";
+        }
+        out.push_back(std::move(arg));
+        if (i >= n) return true;
+        ++i;  // the comma
+    }
+}
+
+// ---- the store ---------------------------------------------------------------
+
+CorvathStore::CorvathStore(const std::string& server, const std::string& dataDir)
+    : folder_(folderOf(server, dataDir, ownFolder_)) {}
+
+CorvathStore::~CorvathStore() {
+    if (!ownFolder_ || folder_.empty()) return;
+    // Only what is empty goes: data still retained stays readable.
+    std::error_code ec;
+    fs::remove(folder_, ec);
+    fs::remove(folder_.parent_path(), ec);
+}
+
+fs::path CorvathStore::fileFor(uint32_t id) {
+    if (folder_.empty()) return {};
+    const std::string name = "session_" + std::to_string(id) + ".cvd";
+    if (!plainName(name)) return {};
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return {};
+    return folder_ / name;
+}
+
+void CorvathStore::removeSession(uint32_t id) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
+    std::error_code ec;
+    if (!it->second.file.empty()) fs::remove(it->second.file, ec);
+    sessions_.erase(it);
+}
+
+void CorvathStore::takeSample(Session& s) {
+    ++s.samples;
+    std::ofstream out(s.file, std::ios::app);
+    out << "sample " << s.samples << ' ' << s.clock << '\n';
+    // Values plain enough to check: sample number times 100 plus the
+    // pair's place in its view.
+    for (size_t v = 0; v < s.views.size(); ++v) {
+        out << "values " << (v + 1);
+        for (size_t j = 0; j < s.views[v].pairs.size(); ++j)
+            out << ' ' << (static_cast<uint64_t>(s.samples) * 100 + j + 1);
+        out << '\n';
+    }
+}
+
+void CorvathStore::tick() {
+    for (auto& [id, s] : sessions_) {
+        if (s.state != State::Recording) continue;
+        s.clock += s.interval;
+        takeSample(s);
+    }
+}
+
+std::shared_ptr<CorvathStore> corvathStore(World& world, const std::string& server,
+                                           const std::string& dataDir) {
+    static std::mutex mu;
+    static std::map<std::tuple<World*, std::string, std::string>, std::shared_ptr<CorvathStore>> stores;
+    std::lock_guard<std::mutex> lock(mu);
+    auto& slot = stores[{&world, server, dataDir}];
+    if (!slot) slot = std::make_shared<CorvathStore>(server, dataDir);
+    return slot;
+}
+
+// ---- one connection ---------------------------------------------------------
+
+CorvathConnection::CorvathConnection(std::shared_ptr<CorvathStore> store) : store_(std::move(store)) {}
+
+CorvathConnection::~CorvathConnection() {
+    std::lock_guard<std::mutex> lock(store_->mu_);
+    endPlayback();
+}
+
+std::optional<nr::Steps> CorvathConnection::answer(const std::string& text) {
+    const size_t blank = text.find(' ');
+    const std::string name = text.substr(0, blank);
+    using Handler = nr::Steps (CorvathConnection::*)(const Args&);
+    static const std::map<std::string, Handler> handlers = {
+        {"cv_create_recording_session", &CorvathConnection::createRecordingSession},
+        {"cv_list", &CorvathConnection::list},
+        {"cv_create_filter", &CorvathConnection::createFilter},
+        {"cv_create_alarm", &CorvathConnection::createAlarm},
+        {"cv_initiate_recording", &CorvathConnection::initiateRecording},
+        {"cv_terminate_recording", &CorvathConnection::terminateRecording},
+        {"cv_create_playback_session", &CorvathConnection::createPlaybackSession},
+        {"cv_initiate_playback", &CorvathConnection::initiatePlayback},
+        {"cv_terminate_playback", &CorvathConnection::terminatePlayback},
+        {"cv_delete_data", &CorvathConnection::deleteData},
+    };
+    std::lock_guard<std::mutex> lock(store_->mu_);
+    // Every request moves the running recordings on, known or not.
+    store_->tick();
+    const bool view = name == "cv_create_view";
+    const bool playbackView = name == "cv_create_playback_view";
+    auto it = handlers.find(name);
+    if (it == handlers.end() && !view && !playbackView) return std::nullopt;
+    Args args;
+    if (blank != std::string::npos && !splitCvArgs(text.substr(blank + 1), args))
+        return refused("malformed arguments");
+    if (view || playbackView) return createView(args, playbackView);
+    return (this->*(it->second))(args);
+}
+
+nr::Steps CorvathConnection::createRecordingSession(const Args& a) {
+    if (a.size() != 8) return refused("cv_create_recording_session takes 8 arguments");
+    int64_t interval = 0;
+    if (!present(a[0])) return refused("a recording session needs a name");
+    if (!signedOf(a[1], interval) || interval < 1 || interval > 86400)
+        return refused("the sample interval must be 1 to 86400 seconds");
+    if (!keyword(a[5], {"private", "public"})) return refused("unknown protection level");
+    if (!keyword(a[6], {"continue", "halt"})) return refused("unknown error option");
+    if (!keyword(a[7], {"orvane_script", "no_script"})) return refused("unknown script type");
+    if (store_->folder_.empty()) return refused("the data folder is refused");
+    const uint32_t id = store_->nextId_;
+    const fs::path file = store_->fileFor(id);
+    if (file.empty()) return refused("the data folder cannot be used");
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << "session " << id << ' ' << quoted(a[0].text) << " interval " << interval << '\n';
+        if (!out) return refused("the data file cannot be written");
+    }
+    // A session this connection defined and never started gives way.
+    if (defining_ != 0) store_->removeSession(defining_);
+    CorvathStore::Session s;
+    s.id = id;
+    s.name = a[0].text;
+    s.interval = static_cast<uint32_t>(interval);
+    s.file = file;
+    store_->sessions_[id] = std::move(s);
+    ++store_->nextId_;
+    store_->latestId_ = id;
+    defining_ = id;
+    return accepted();
+}
+
+nr::Steps CorvathConnection::list(const Args& a) {
+    if (a.size() != 1 || !keyword(a[0], {"latest_session_id"}))
+        return refused("the simulation lists only latest_session_id");
+    std::vector<nr::RowCells> rows;
+    if (store_->latestId_ != 0) rows.push_back({nr::cellInt(static_cast<int32_t>(store_->latestId_))});
+    return {nr::Step::rowResult({nr::column("session_id", NR_TYPE_INT)}, std::move(rows)),
+            nr::Step::statusResult(0)};
+}
+
+nr::Steps CorvathConnection::createView(const Args& a, bool playback) {
+    std::vector<CorvathStore::View>* views = nullptr;
+    if (playback) {
+        if (!playback_ || playback_->running) return refused("no playback session is being defined");
+        views = &playback_->views;
+    } else {
+        CorvathStore::Session* s = definingSession();
+        if (s == nullptr) return refused("no recording session is being defined");
+        views = &s->views;
+    }
+    if (a.size() < 3 || a.size() % 2 == 0) return refused("a view takes a name and pairs");
+    if (!present(a[0])) return refused("a view needs a name");
+    for (const auto& v : *views)
+        if (v.name == a[0].text) return refused("a view of that name exists");
+    CorvathStore::View view;
+    view.name = a[0].text;
+    for (size_t i = 1; i + 1 < a.size(); i += 2) {
+        if (!present(a[i]) || !present(a[i + 1])) return refused("a view's pair needs both names");
+        view.pairs.emplace_back(a[i].text, a[i + 1].text);
+    }
+    views->push_back(std::move(view));
+    return accepted();
+}
+
+CorvathStore::Session* CorvathConnection::definingSession() {
+    if (defining_ == 0) return nullptr;
+    auto it = store_->sessions_.find(defining_);
+    if (it == store_->sessions_.end()) {
+        defining_ = 0;
+        return nullptr;
+    }
+    return &it->second;
+}
+
+std::vector<CorvathStore::View>* CorvathConnection::currentViews() {
+    if (playback_) return &playback_->views;
+    if (CorvathStore::Session* s = definingSession()) return &s->views;
+    return nullptr;
+}
+
+nr::Steps CorvathConnection::createFilter(const Args& a) {
+    std::vector<CorvathStore::View>* views = currentViews();
+    if (views == nullptr) return refused("no session is being defined");
+    if (a.size() < 5) return refused("a filter takes a view, a pair, a kind and values");
+    auto view = std::find_if(views->begin(), views->end(), [&](const auto& v) { return v.name == a[0].text; });
+    if (view == views->end()) return refused("no view of that name");
+    const std::pair<std::string, std::string> pair(a[1].text, a[2].text);
+    if (std::find(view->pairs.begin(), view->pairs.end(), pair) == view->pairs.end())
+        return refused("the view has no such data item");
+    const std::string& kind = a[3].text;
+    const size_t values = a.size() - 4;
+    bool ok = false;
+    if (keyword(a[3], {"eq", "neq"})) {
+        ok = true;
+    } else if (kind == "range") {
+        // low v | high v | low v,high v
+        ok = (values == 2 && keyword(a[4], {"low", "high"})) ||
+             (values == 4 && keyword(a[4], {"low"}) && keyword(a[6], {"high"}));
+    } else if (kind == "top") {
+        uint32_t n = 0;
+        ok = values == 1 && unsignedOf(a[4], n) && n >= 1;
+    }
+    if (!ok) return refused("the filter's kind and values do not agree");
+    for (size_t i = 4; i < a.size(); ++i)
+        if (a[i].null) return refused("a filter value is missing");
+    std::string line = view->name;
+    for (size_t i = 1; i < a.size(); ++i) line += "," + a[i].text;
+    (playback_ ? playback_->filters : definingSession()->filters).push_back(line);
+    return accepted();
+}
+
+nr::Steps CorvathConnection::createAlarm(const Args& a) {
+    std::vector<CorvathStore::View>* views = currentViews();
+    if (views == nullptr) return refused("no session is being defined");
+    if (a.size() != 6) return refused("an alarm takes a view, a pair, an action, a text and a threshold");
+    auto view = std::find_if(views->begin(), views->end(), [&](const auto& v) { return v.name == a[0].text; });
+    if (view == views->end()) return refused("no view of that name");
+    const std::pair<std::string, std::string> pair(a[1].text, a[2].text);
+    if (std::find(view->pairs.begin(), view->pairs.end(), pair) == view->pairs.end())
+        return refused("the view has no such data item");
+    if (!keyword(a[3], {"log", "execute"})) return refused("unknown alarm action");
+    if (!numberOf(a[5])) return refused("the threshold is not a number");
+    std::string line = view->name;
+    for (size_t i = 1; i < a.size(); ++i) line += "," + (a[i].null ? std::string("NULL") : a[i].text);
+    (playback_ ? playback_->alarms : definingSession()->alarms).push_back(line);
+    return accepted();
+}
+
+nr::Steps CorvathConnection::initiateRecording(const Args& a) {
+    if (!a.empty()) return refused("cv_initiate_recording takes no arguments");
+    CorvathStore::Session* defined = definingSession();
+    if (defined == nullptr) return refused("no recording session is being defined");
+    CorvathStore::Session& s = *defined;
+    if (s.views.empty()) return refused("the recording session has no views");
+    {
+        std::ofstream out(s.file, std::ios::app);
+        for (size_t v = 0; v < s.views.size(); ++v) {
+            out << "view " << (v + 1) << ' ' << quoted(s.views[v].name);
+            for (const auto& [item, stat] : s.views[v].pairs) out << ' ' << quoted(item) << ' ' << quoted(stat);
+            out << '\n';
+        }
+        if (!out) return refused("the data file cannot be written");
+    }
+    s.state = CorvathStore::State::Recording;
+    store_->takeSample(s);
+    defining_ = 0;
+    return accepted();
+}
+
+nr::Steps CorvathConnection::terminateRecording(const Args& a) {
+    uint32_t id = 0;
+    if (a.size() != 2 || !unsignedOf(a[0], id) || !keyword(a[1], {"delete", "retain"}))
+        return refused("cv_terminate_recording takes a session id and delete or retain");
+    auto it = store_->sessions_.find(id);
+    if (it == store_->sessions_.end() || it->second.state != CorvathStore::State::Recording)
+        return refused("no such recording is running");
+    if (a[1].text == "delete")
+        store_->removeSession(id);
+    else
+        it->second.state = CorvathStore::State::Recorded;
+    return accepted();
+}
+
+nr::Steps CorvathConnection::createPlaybackSession(const Args& a) {
+    if (a.size() < 11) return refused("cv_create_playback_session takes 10 arguments and session ids");
+    uint32_t interval = 0;
+    if (!keyword(a[2], {"Entire", "Actual", "Raw"}) && !(unsignedOf(a[2], interval) && interval >= 1))
+        return refused("unknown summarization");
+    if (!keyword(a[3], {"allow", "disallow"}) || !keyword(a[4], {"skip", "show"}) ||
+        !keyword(a[5], {"client", "file"}) || !keyword(a[7], {"private", "public"}) ||
+        !keyword(a[8], {"orvane_script", "no_script"}) || !keyword(a[9], {"delete", "retain"}))
+        return refused("unknown playback option");
+    if (playback_ && playback_->running) return refused("a playback is running");
+    Playback p;
+    for (size_t i = 10; i < a.size(); ++i) {
+        uint32_t id = 0;
+        if (!unsignedOf(a[i], id)) return refused("a session id is not a number");
+        auto it = store_->sessions_.find(id);
+        if (it == store_->sessions_.end() || it->second.state != CorvathStore::State::Recorded)
+            return refused("session " + a[i].text + " holds no recorded data");
+        if (std::find(p.sessions.begin(), p.sessions.end(), id) == p.sessions.end()) p.sessions.push_back(id);
+    }
+    p.summarization = a[2].text;
+    p.deleteAfter = a[9].text == "delete";
+    endPlayback();
+    for (uint32_t id : p.sessions) ++store_->sessions_[id].playbacks;
+    playback_ = std::move(p);
+    return accepted();
+}
+
+nr::Steps CorvathConnection::initiatePlayback(const Args& a) {
+    if (!a.empty()) return refused("cv_initiate_playback takes no arguments");
+    if (!playback_ || playback_->running) return refused("no playback session is being defined");
+    if (playback_->views.empty()) return refused("the playback session has no views");
+    playback_->running = true;
+    return accepted();
+}
+
+nr::Steps CorvathConnection::terminatePlayback(const Args& a) {
+    if (!a.empty()) return refused("cv_terminate_playback takes no arguments");
+    if (!playback_) return refused("no playback session");
+    endPlayback();
+    return accepted();
+}
+
+void CorvathConnection::endPlayback() {
+    if (!playback_) return;
+    for (uint32_t id : playback_->sessions) {
+        auto it = store_->sessions_.find(id);
+        if (it == store_->sessions_.end()) continue;
+        --it->second.playbacks;
+        if (playback_->deleteAfter && it->second.playbacks == 0) store_->removeSession(id);
+    }
+    playback_.reset();
+}
+
+nr::Steps CorvathConnection::deleteData(const Args& a) {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    if (a.empty() || a.size() > 2 || !unsignedOf(a[0], first) || (a.size() == 2 && !unsignedOf(a[1], last)))
+        return refused("cv_delete_data takes one or two session ids");
+    if (a.size() == 1) last = first;
+    if (last < first) return refused("the last session id is below the first");
+    std::vector<uint32_t> doomed;
+    for (auto it = store_->sessions_.lower_bound(first); it != store_->sessions_.end() && it->first <= last; ++it) {
+        if (it->second.state == CorvathStore::State::Recording || it->second.playbacks != 0)
+            return refused("session " + std::to_string(it->first) + " is in use");
+        if (it->second.state == CorvathStore::State::Recorded) doomed.push_back(it->first);
+    }
+    if (doomed.empty()) return refused("no recorded data in that range");
+    for (uint32_t id : doomed) store_->removeSession(id);
+    return accepted();
+}
+
+}  // namespace sim
