@@ -375,7 +375,6 @@ nr::Steps CorvathConnection::initiateRecording(const Args& a) {
     CorvathStore::Session* defined = definingSession();
     if (defined == nullptr) return refused("no recording session is being defined");
     CorvathStore::Session& s = *defined;
-    if (s.views.empty()) return refused("the recording session has no views");
     {
         std::ofstream out(s.file, std::ios::app);
         for (size_t v = 0; v < s.views.size(); ++v) {
@@ -435,7 +434,6 @@ nr::Steps CorvathConnection::createPlaybackSession(const Args& a) {
 nr::Steps CorvathConnection::initiatePlayback(const Args& a) {
     if (!a.empty()) return refused("cv_initiate_playback takes no arguments");
     if (!playback_ || playback_->running) return refused("no playback session is being defined");
-    if (playback_->views.empty()) return refused("the playback session has no views");
     playback_->running = true;
     return accepted();
 }

@@ -1,0 +1,125 @@
+// The simulated Corvath Server's sessions: how it reads the library's
+// quoted arguments, and which requests it accepts or refuses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/CorvathSessions.h"
+#include "sim/World.h"
+
+namespace {
+
+struct Split {
+  const char* text;
+  bool ok;
+  std::vector<std::string> args;  // "<NULL>" for a missing one
+};
+
+TEST(CorvathSim, SplitsQuotedArguments) {
+  const Split cases[] = {
+      {"a,\"b c\",\"it''s\",NULL,\"say \"\"x\"\"\",\"NULL\"", true,
+       {"a", "b c", "it's", "<NULL>", "say \"x\"", "NULL"}},
+      {"2026/12/19 04:05:06,\"x,y\"", true, {"2026/12/19 04:05:06", "x,y"}},
+      {"", true, {""}},
+      {"\"open", false, {}},
+      {"a\"b", false, {}},
+      {"\"x\"y", false, {}},
+      {"\"it's\"", false, {}},
+  };
+  for (const Split& c : cases) {
+    std::vector<sim::CvArg> args;
+    ASSERT_EQ(sim::splitCvArgs(c.text, args), c.ok) << c.text;
+    if (!c.ok) continue;
+    std::vector<std::string> got;
+    for (const sim::CvArg& a : args) got.push_back(a.null ? "<NULL>" : a.text);
+    EXPECT_EQ(got, c.args) << c.text;
+  }
+}
+
+class CorvathConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::TempDir() + "/cvsim." + std::to_string(static_cast<long>(getpid()));
+    std::filesystem::remove_all(folder_);
+    connection_ = std::make_unique<sim::CorvathConnection>(sim::corvathStore(world_, "CV", folder_));
+  }
+  void TearDown() override {
+    connection_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // The status of the answer: 0 accepted, 1 refused (with its message);
+  // -1 when the text is no session request.
+  int Status(const std::string& text) {
+    auto steps = connection_->answer(text);
+    if (!steps) return -1;
+    EXPECT_FALSE(steps->empty()) << text;
+    if (steps->empty()) return -2;
+    const nr::Step& last = steps->back();
+    EXPECT_EQ(last.kind, nr::Step::Kind::Status) << text;
+    const bool message = steps->front().kind == nr::Step::Kind::ServerMessage;
+    EXPECT_EQ(message, last.status != 0) << text;
+    return last.status;
+  }
+
+  sim::World world_;
+  std::string folder_;
+  std::unique_ptr<sim::CorvathConnection> connection_;
+};
+
+TEST_F(CorvathConnectionTest, AcceptsWhatTheLibrarySendsAndRefusesTheRest) {
+  struct Request {
+    const char* text;
+    int status;
+  };
+  const Request requests[] = {
+      {"cv_status version", -1},
+      {"cv_create_view v,\"Process ID\",\"Value for Sample\"", 1},  // no session yet
+      {"cv_create_recording_session rec,0,NULL,NULL,NULL,private,halt,no_script", 1},
+      {"cv_create_recording_session rec,60,NULL,NULL,NULL,secret,halt,no_script", 1},
+      {"cv_create_recording_session rec,60,NULL,NULL,private,halt,no_script", 1},
+      {"cv_create_recording_session NULL,60,NULL,NULL,NULL,private,halt,no_script", 1},
+      {"cv_create_recording_session rec,60,NULL,\"a b\",NULL,private,halt,no_script", 0},
+      {"cv_list sessions", 1},
+      {"cv_create_view v,\"Process ID\",\"Value for Sample\",\"CPU Time\",\"Rate for Sample\"", 0},
+      {"cv_create_view v,\"Process ID\",\"Value for Sample\"", 1},  // the name is taken
+      {"cv_create_view w,\"Process ID\"", 1},
+      {"cv_create_filter v,\"CPU Time\",\"Rate for Sample\",range,low,1.5,high,2.5", 0},
+      {"cv_create_filter v,\"CPU Time\",\"Rate for Sample\",range,high,1.5,low,2.5", 1},
+      {"cv_create_filter v,\"Process ID\",\"Value for Sample\",neq,2026/12/19 04:05:06", 0},
+      {"cv_create_filter v,\"Process ID\",\"Value for Sample\",top,0", 1},
+      {"cv_create_filter v,\"Process ID\",\"Rate for Sample\",eq,1", 1},
+      {"cv_create_filter x,\"Process ID\",\"Value for Sample\",eq,1", 1},
+      {"cv_create_alarm v,\"CPU Time\",\"Rate for Sample\",log,\"run, now\",1.23457e+06", 0},
+      {"cv_create_alarm v,\"CPU Time\",\"Rate for Sample\",execute,NULL,x", 1},
+      {"cv_create_alarm v,\"CPU Time\",\"Rate for Sample\",mail,NULL,1", 1},
+      {"cv_terminate_recording 1,retain", 1},  // not started
+      {"cv_initiate_recording now", 1},
+      {"cv_initiate_recording", 0},
+      {"cv_create_playback_session NULL,NULL,Raw,allow,skip,client,NULL,private,no_script,retain,1", 1},
+      {"cv_terminate_recording 1,keep", 1},
+      {"cv_terminate_recording 1,retain", 0},
+      {"cv_delete_data 2,1", 1},
+      {"cv_create_playback_session NULL,NULL,0,allow,skip,client,NULL,private,no_script,retain,1", 1},
+      {"cv_create_playback_session NULL,NULL,Raw,allow,skip,client,NULL,private,no_script,retain,9", 1},
+      {"cv_initiate_playback", 1},
+      {"cv_create_playback_session NULL,NULL,Raw,allow,skip,client,NULL,private,no_script,retain,1", 0},
+      {"cv_create_playback_view p,\"CPU Time\",\"Rate for Sample\"", 0},
+      {"cv_delete_data 1", 1},  // in use
+      {"cv_initiate_playback", 0},
+      {"cv_create_playback_view q,\"CPU Time\",\"Rate for Sample\"", 1},  // running
+      {"cv_terminate_playback", 0},
+      {"cv_terminate_playback", 1},
+      {"cv_delete_data 1", 0},
+      {"cv_delete_data 1", 1},
+      {"cv_create_view \"unclosed", 1},
+  };
+  for (const Request& r : requests) EXPECT_EQ(Status(r.text), r.status) << r.text;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_) / "session_1.cvd"));
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// Recording and playback sessions through the public functions, against the
+// simulated Corvath Server (which keeps its data files in a folder of the
+// test's own) and against scripted ones for the answers it never gives.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "src/client/ClientRegistry.h"
+#include "src/client/DataCenter.h"
+#include "tests/e2e/E2eSupport.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of this process for the simulated server's data files.
+std::string DataFolder() {
+  return testing::TempDir() + "/cvdata." + std::to_string(static_cast<long>(getpid()));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+int PlaybackFlag(int id) {
+  ClientRef ref;
+  if (ValidateDataCenter(id, ref) != 0) return -1;
+  return ref->GetPlaybackFlag();
+}
+
+const std::string kMessage24 = "Invalid server mode for this action.";
+
+class Historical : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Forget();
+    fs::remove_all(DataFolder());
+    interfaces_ = WriteInterfaces(
+        "CORVATH_SIM corvath-sim zarnex=ZARNEX_SIM data=" + DataFolder() +
+        " logins=monitor:monitor\n"
+        "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
+        "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
+  }
+  void TearDown() override { fs::remove_all(DataFolder()); }
+
+  // A connected client of the mode, or 0.
+  int Connected(const std::string& server, int mode) {
+    const int id = NewClient(server, "monitor", "monitor", mode, interfaces_);
+    if (id == 0 || vkl_connect_ex(id) != 0) return 0;
+    return id;
+  }
+
+  std::string interfaces_;
+};
+
+TEST_F(Historical, RecordsPlaysBackAndDeletesTheData) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  int session = -1;
+  ASSERT_EQ(vkl_create_recording_session(id, "nightly", 60, "", "two words", nullptr, 1, 2, 1,
+                                         &session),
+            0);
+  EXPECT_EQ(session, 1);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  ASSERT_EQ(vkl_terminate_recording(id, session, 1), 0);
+
+  // Sample 1 at the start, one more interval by the request that ended it.
+  const fs::path file = fs::path(DataFolder()) / "session_1.cvd";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(ReadFile(file), "session 1 \"nightly\" interval 60\nsample 1 0\nsample 2 60\n");
+
+  ASSERT_EQ(vkl_create_playback_session(id, &session, 1, nullptr, "a, b", 2, 30, 0, 1, 0, "",
+                                        1, 1, 1, 0),
+            0);
+  EXPECT_EQ(PlaybackFlag(id), 1);
+  ASSERT_EQ(vkl_initiate_playback(id), 0);
+  ASSERT_EQ(vkl_terminate_playback(id), 0);
+  EXPECT_EQ(PlaybackFlag(id), 0);
+  // Retained by the playback, deleted on request.
+  EXPECT_TRUE(fs::exists(file));
+  ASSERT_EQ(vkl_delete_historical_data_files(id, session, session), 0);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(told.empty()) << told[0];
+
+  EXPECT_EQ(ServerLog("CORVATH_SIM"),
+            (Log{Login("monitor"), Command("cv_status version"),
+                 Command("cv_create_recording_session nightly,60,NULL,\"two words\",NULL,"
+                         "private,halt,no_script"),
+                 Command("cv_list latest_session_id"), Command("cv_initiate_recording"),
+                 Command("cv_terminate_recording 1,retain"),
+                 Command("cv_create_playback_session NULL,\"a, b\",30,allow,show,client,NULL,"
+                         "private,no_script,retain,1"),
+                 Command("cv_initiate_playback"), Command("cv_terminate_playback"),
+                 Command("cv_delete_data 1")}));
+
+  // Gone: the server refuses to delete it again, and says why.
+  EXPECT_EQ(vkl_delete_historical_data_files(id, session, session), 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].code, 30002);
+  EXPECT_EQ(told[0].source, 1);
+  EXPECT_EQ(told[0].message, "Corvath Server: no recorded data in that range.");
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+TEST_F(Historical, SessionsOfARangeGoTogetherAndDeleteOnEnd) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  int first = 0;
+  int second = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "one", 5, "", "", "", 1, 1, 0, &first), 0);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  // Session one now takes a sample on every request: the two of this
+  // creation (the session and its id query), the next start and both ends.
+  ASSERT_EQ(vkl_create_recording_session(id, "two", 5, "", "", "", 1, 1, 0, &second), 0);
+  EXPECT_EQ(second, first + 1);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  ASSERT_EQ(vkl_terminate_recording(id, first, 1), 0);
+  ASSERT_EQ(vkl_terminate_recording(id, second, 1), 0);
+  const fs::path one = fs::path(DataFolder()) / "session_1.cvd";
+  const fs::path two = fs::path(DataFolder()) / "session_2.cvd";
+  EXPECT_EQ(ReadFile(one),
+            "session 1 \"one\" interval 5\nsample 1 0\nsample 2 5\nsample 3 10\nsample 4 15\n"
+            "sample 5 20\n");
+  EXPECT_EQ(ReadFile(two),
+            "session 2 \"two\" interval 5\nsample 1 0\nsample 2 5\nsample 3 10\n");
+
+  // A recording ended with "delete" leaves nothing behind.
+  int third = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "three", 5, "", "", "", 1, 1, 0, &third), 0);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  ASSERT_EQ(vkl_terminate_recording(id, third, 0), 0);
+  EXPECT_FALSE(fs::exists(fs::path(DataFolder()) / "session_3.cvd"));
+
+  // In use by a playback: not deleted.
+  const int both[] = {first, second};
+  ASSERT_EQ(vkl_create_playback_session(id, both, 2, "", "", 0, 0, 0, 0, 0, "", 2, 0, 1, 0), 0);
+  EXPECT_EQ(vkl_delete_historical_data_files(id, first, second), 1);
+  EXPECT_TRUE(fs::exists(one));
+  ASSERT_EQ(vkl_terminate_playback(id), 0);
+  Forget();
+  ASSERT_EQ(vkl_delete_historical_data_files(id, first, second), 0);
+  EXPECT_FALSE(fs::exists(one));
+  EXPECT_FALSE(fs::exists(two));
+  EXPECT_TRUE(told.empty()) << told[0];
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+TEST_F(Historical, AFolderOutsideItsOwnIsRefused) {
+  interfaces_ = WriteInterfaces("CORVATH_SIM corvath-sim data=" + DataFolder() +
+                                "/../elsewhere logins=monitor:monitor\n");
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  int session = -1;
+  EXPECT_EQ(vkl_create_recording_session(id, "x", 5, "", "", "", 1, 1, 0, &session), 1);
+  EXPECT_EQ(session, 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].message, "Corvath Server: the data folder is refused.");
+  EXPECT_FALSE(fs::exists(fs::path(testing::TempDir()) / "elsewhere"));
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+// Expected report of a check, or none (code 0).
+struct Check {
+  const char* name;
+  int (*call)(int id);
+  Told unconnected;  // on a historical client not connected; {}: none
+  Told live;         // on a connected live client
+};
+
+void PrintTo(const Check& c, std::ostream* out) { *out << c.name; }
+
+int Create(int id) {
+  int session = 0;
+  return vkl_create_recording_session(id, "x", 1, "", "", "", 1, 1, 0, &session);
+}
+int Playback(int id) {
+  const int one = 1;
+  return vkl_create_playback_session(id, &one, 1, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0);
+}
+
+const Check kChecks[] = {
+    {"CreateRecordingSession", Create, {0, 3, 3, 3, 2, "Connection error.", 15},
+     {0, 24, 3, 3, 2, kMessage24, 0}},
+    {"InitiateRecording", vkl_initiate_recording, {0, 3, 3, 3, 2, "Connection error.", 30},
+     {0, 24, 3, 3, 2, kMessage24, 30}},
+    {"TerminateRecording", [](int id) { return vkl_terminate_recording(id, 1, 1); },
+     {0, 37, 3, 3, 2, "Internal error.", 35}, {0, 24, 3, 3, 2, kMessage24, 0}},
+    {"CreatePlaybackSession", Playback, {0, 3, 3, 3, 2, "Connection error.", 14},
+     {0, 24, 3, 3, 2, kMessage24, 0}},
+    {"InitiatePlayback", vkl_initiate_playback, {0, 3, 3, 3, 2, "Connection error.", 29},
+     {0, 24, 3, 3, 2, kMessage24, 29}},
+    {"TerminatePlayback", vkl_terminate_playback, {0, 3, 3, 3, 2, "Connection error.", 34},
+     {0, 24, 3, 3, 2, kMessage24, 0}},
+    // Without a server control it fails without a report of its own.
+    {"DeleteHistoricalDataFiles", [](int id) { return vkl_delete_historical_data_files(id, 1, 1); },
+     {}, {0, 24, 3, 3, 2, kMessage24, 0}},
+};
+
+class HistoricalChecks : public Historical, public ::testing::WithParamInterface<Check> {};
+
+TEST_P(HistoricalChecks, RefuseWithTheirCodes) {
+  const Check& c = GetParam();
+  EXPECT_EQ(c.call(99), 10);
+
+  const int unconnected = NewClient("CORVATH_SIM", "monitor", "monitor", VKL_SERVER_MODE_HISTORICAL,
+                                    interfaces_);
+  ASSERT_NE(unconnected, 0);
+  EXPECT_EQ(c.call(unconnected), 1);
+  if (c.unconnected.code == -1) {
+    EXPECT_TRUE(told.empty()) << told[0];
+  } else {
+    Told want = c.unconnected;
+    want.clientId = unconnected;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], want);
+  }
+
+  const int live = Connected("VELKOR_SIM", VKL_SERVER_MODE_LIVE);
+  ASSERT_NE(live, 0);
+  Forget();
+  EXPECT_EQ(c.call(live), 1);
+  Told want = c.live;
+  want.clientId = live;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], want);
+  EXPECT_EQ(PlaybackFlag(live), 0);
+  // Nothing reached the Corvath Server.
+  EXPECT_TRUE(ServerLog("CORVATH_SIM").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HistoricalChecks, ::testing::ValuesIn(kChecks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Historical, ArgumentChecksOfAConnectedClient) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  const int one = 1;
+  EXPECT_EQ(vkl_create_playback_session(id, &one, 0, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0), 1);
+  EXPECT_EQ(vkl_create_playback_session(id, nullptr, 1, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0),
+            1);
+  EXPECT_EQ(vkl_terminate_recording(id, 1, 2), 1);
+  int session = 5;
+  EXPECT_EQ(vkl_create_recording_session(id, nullptr, 1, "", "", "", 1, 1, 0, &session), 1);
+  EXPECT_EQ(session, 0);
+  // An option without a keyword: refused without a report.
+  EXPECT_EQ(vkl_create_recording_session(id, "x", 1, "", "", "", 3, 1, 0, &session), 1);
+  EXPECT_EQ(vkl_create_playback_session(id, &one, 1, "", "", 2, 60, 0, 0, 2, "", 1, 0, 1, 0), 1);
+  EXPECT_EQ(vkl_create_recording_session(id, "x", 1, "", "", "", 1, 1, 0, nullptr), 1);
+  EXPECT_EQ(told, (std::vector<Told>{
+                      {id, 8, 2, 2, 2, "Invalid parameter specified.", 14},
+                      {id, 8, 2, 2, 2, "Invalid parameter specified.", 14},
+                      {id, 8, 3, 3, 2, "Invalid parameter specified.", 0},
+                      {id, 8, 2, 2, 2, "Invalid parameter specified.", 15},
+                  }));
+  // None of them was sent.
+  EXPECT_EQ(ServerLog("CORVATH_SIM"), (Log{Login("monitor"), Command("cv_status version")}));
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+// A Corvath Server scripted with the answers a request may get.
+class ScriptedHistorical : public Historical {
+ protected:
+  void SetUp() override {
+    Historical::SetUp();
+    server_ = Script("CV_SCRIPTED");
+    server_->on("cv_status version", {TextRow("version", "scripted")});
+    id_ = Connected("CV_SCRIPTED", VKL_SERVER_MODE_HISTORICAL);
+    ASSERT_NE(id_, 0);
+  }
+  void TearDown() override {
+    vkl_close(id_, nullptr);
+    nr::unregisterServer("CV_SCRIPTED");
+    scripted.clear();
+    Historical::TearDown();
+  }
+  static nr::Step Ints(std::vector<nr::RowCells> rows) {
+    return nr::Step::rowResult({nr::column("status", NR_TYPE_INT)}, std::move(rows));
+  }
+
+  std::shared_ptr<nr::ScriptedEndpoint> server_;
+  int id_ = 0;
+};
+
+TEST_F(ScriptedHistorical, StatusTablesDecideTheResult) {
+  struct Case {
+    nr::Steps answer;
+    int result;
+  };
+  const Case cases[] = {
+      {{nr::Step::statusResult(0)}, 0},
+      {{nr::Step::bareResult(NR_RES_SUCCEED)}, 0},  // no table at all
+      {{nr::Step::statusResult(1)}, 1},
+      {{Ints({{nr::cellInt(0)}, {nr::cellInt(0)}})}, 1},
+      {{Ints({})}, 1},
+      {{TextRow("status", "0")}, 1},
+  };
+  for (const Case& c : cases) {
+    server_->on("cv_initiate_playback", c.answer);
+    EXPECT_EQ(vkl_initiate_playback(id_), c.result);
+  }
+  EXPECT_TRUE(told.empty()) << told[0];
+}
+
+TEST_F(ScriptedHistorical, TheNewSessionIdComesOnlyFromAOneRowTable) {
+  const std::string create =
+      "cv_create_recording_session x,1,NULL,NULL,NULL,private,continue,orvane_script";
+  server_->on(create, {nr::Step::statusResult(0)});
+  struct Case {
+    nr::Steps answer;
+    int result;
+    int session;
+  };
+  const Case cases[] = {
+      {{Ints({{nr::cellInt(42)}}), nr::Step::statusResult(0)}, 0, 42},
+      {{nr::Step::bareResult(NR_RES_SUCCEED)}, 1, 0},
+      {{Ints({{nr::cellInt(1)}, {nr::cellInt(2)}})}, 1, 0},
+      {{TextRow("session_id", "42")}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    server_->on("cv_list latest_session_id", c.answer);
+    int session = -1;
+    EXPECT_EQ(vkl_create_recording_session(id_, "x", 1, "", "", "", 1, 1, 0, &session), c.result);
+    EXPECT_EQ(session, c.session);
+  }
+  // Refused: the id is never asked for.
+  server_->on(create, {nr::Step::statusResult(3)});
+  int session = -1;
+  EXPECT_EQ(vkl_create_recording_session(id_, "x", 1, "", "", "", 1, 1, 0, &session), 1);
+  EXPECT_EQ(session, 0);
+  EXPECT_EQ(server_->commands().back(), create);
+  EXPECT_TRUE(told.empty()) << told[0];
+}
+
+TEST_F(ScriptedHistorical, OnlyAnAcceptedPlaybackSessionMakesTheClientPlayBack) {
+  const std::string request =
+      "cv_create_playback_session NULL,NULL,Entire,allow,skip,client,NULL,private,"
+      "orvane_script,retain,1";
+  server_->on(request, {nr::Step::statusResult(1)});
+  EXPECT_EQ(Playback(id_), 1);
+  EXPECT_EQ(PlaybackFlag(id_), 0);
+  server_->on(request, {nr::Step::statusResult(0)});
+  EXPECT_EQ(Playback(id_), 0);
+  EXPECT_EQ(PlaybackFlag(id_), 1);
+  // Closing ends it too, so the client may connect again in live mode.
+  EXPECT_EQ(vkl_close(id_, nullptr), 0);
+  EXPECT_EQ(PlaybackFlag(id_), 0);
+}
+
+}  // namespace
