@@ -16,13 +16,19 @@
 
 namespace {
 
+// A character set name from Java, through the bridge's own conversion.
+bool NameText(JNIEnv* env, jstring name, std::string& out) {
+  const YOXCONV_HANDLE* iso = nullptr;
+  if (yoxconv_HandleGet(YOXCONV_ID_ISO_1, &iso) != YOX_SUCCEED) return false;
+  return GetClientText(env, iso, name, out);
+}
+
 const YOXCONV_HANDLE* ConverterNamed(JNIEnv* env, jstring name) {
-  const char* chars = env->GetStringUTFChars(name, nullptr);
-  if (chars == nullptr) return nullptr;  // the names are ASCII
-  const int id = CharsetConverterId(chars);
-  env->ReleaseStringUTFChars(name, chars);
+  std::string text;
+  if (!NameText(env, name, text)) return nullptr;
   const YOXCONV_HANDLE* handle = nullptr;
-  return yoxconv_HandleGet(id, &handle) == YOX_SUCCEED ? handle : nullptr;
+  return yoxconv_HandleGet(CharsetConverterId(text.c_str()), &handle) == YOX_SUCCEED ? handle
+                                                                                      : nullptr;
 }
 
 }  // namespace
@@ -36,11 +42,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 extern "C" JNIEXPORT jint JNICALL Java_orvane_trelko_dornel_BridgeProbe_converterId(
     JNIEnv* env, jclass /*cls*/, jstring name) {
   if (name == nullptr) return CharsetConverterId(nullptr);
-  const char* chars = env->GetStringUTFChars(name, nullptr);
-  if (chars == nullptr) return -1;
-  const int id = CharsetConverterId(chars);
-  env->ReleaseStringUTFChars(name, chars);
-  return id;
+  std::string text;
+  if (!NameText(env, name, text)) return -1;
+  return CharsetConverterId(text.c_str());
 }
 
 // A String's bytes in the named client character set.
