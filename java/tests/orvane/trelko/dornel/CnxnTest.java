@@ -61,6 +61,21 @@ class CnxnTest {
     }
 
     @Test
+    void aFailedConnectLeavesNoClientBehind() {
+        Cnxn failed = new Cnxn(Sim.VELKOR, Sim.USER, "wrong");
+        assertFalse(failed.nConnect(new CallResult()));
+        Cnxn good = Sim.monitor();
+        assertTrue(good.nConnect(new CallResult()));
+        // Client ids are handed out in turn: the failed connect's client had the one before.
+        Cnxn ghost = Sim.monitor();
+        ghost.clientId = good.getClientId() - 1;
+        CallResult r = new CallResult();
+        assertFalse(ghost.nDrop(r));
+        assertEquals(10, r.resultCode);
+        assertTrue(good.nDrop(new CallResult()));
+    }
+
+    @Test
     void missingLoginTextsFailTheConnect() {
         Cnxn cnxn = new Cnxn(null, null, null);
         CallResult r = new CallResult();
