@@ -1,6 +1,5 @@
 // The client layer's meeting points with the server-access layer and the
-// view engine. The default view stays a placeholder until the view engine
-// has a LiveView to keep the master data-item table alive.
+// view engine.
 #include "src/client/ClientSeams.h"
 
 #include <atomic>
@@ -10,10 +9,25 @@
 #include "src/access/Live.h"
 #include "src/access/ServerControl.h"
 #include "src/view/Expression.h"
+#include "src/view/LiveView.h"
+
+namespace {
+
+// The default live view, kept as a process object.
+class ProcessDefaultView : public ProcessObject {
+ public:
+  explicit ProcessDefaultView(std::unique_ptr<LiveView> view) : view_(std::move(view)) {}
+
+ private:
+  std::unique_ptr<LiveView> view_;
+};
+
+}  // namespace
 
 std::unique_ptr<ProcessObject> MakeProcessDefaultView(Error* error) {
-  (void)error;
-  return std::unique_ptr<ProcessObject>(new (std::nothrow) ProcessObject);
+  std::unique_ptr<LiveView> view(new (std::nothrow) LiveView(error));
+  if (!view) return nullptr;
+  return std::unique_ptr<ProcessObject>(new (std::nothrow) ProcessDefaultView(std::move(view)));
 }
 
 namespace {

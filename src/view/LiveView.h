@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/view/LiveViewCatalog.h"
 #include "src/view/MasterTable.h"
 #include "src/view/StatementGroup.h"
 #include "src/view/View.h"
@@ -20,7 +21,6 @@
 
 class Cache;
 class Counters;
-class LiveViewCatalog;
 
 // Function ids of the live view's reports.
 inline constexpr int32_t FID_LIVEVIEW_CLASSIFY = 111;
@@ -37,11 +37,13 @@ class LiveView : public View {
 public:
     // The process's default view: no items.
     explicit LiveView(Error* error);
-    // A client's view over its catalog: builds the view table and classifies
-    // the items (sorting the caller's array by name id); IsConstructed()
-    // tells whether all of it succeeded. cache and counters are the
-    // client's and are handed on to the view table; catalog is what
-    // classification reads of the cache. None is owned.
+    // A client's view: builds the view table and classifies the items
+    // (sorting the caller's array by name id); IsConstructed() tells
+    // whether all of it succeeded. cache and counters are the client's and
+    // are not owned.
+    LiveView(VKL_DATAITEM* items, int32_t count, Cache* cache, Counters* counters, Error* error);
+    // The same, with classification reading catalog (not owned) in place
+    // of the cache.
     LiveView(VKL_DATAITEM* items, int32_t count, LiveViewCatalog* catalog, Cache* cache,
              Counters* counters, Error* error);
     ~LiveView() override;
@@ -106,6 +108,8 @@ public:
     static int32_t SummaryTypeOfCommand(const std::string& command);
 
 private:
+    // What both client constructors do once the catalog is known.
+    void Build(VKL_DATAITEM* items, int32_t count);
     // The steps of ClassifyDataItems once its arguments are checked.
     int32_t Classify(VKL_DATAITEM* items, int32_t count);
     // Reports error 37 with function id 111 naming the item that has no row
@@ -115,7 +119,8 @@ private:
                       std::vector<std::string> queries, int32_t queryType,
                       const LiveItemTable& items);
 
-    LiveViewCatalog* catalog_ = nullptr;  // not owned
+    std::unique_ptr<LiveViewCatalog> cacheCatalog_;  // over cache_, when made here
+    LiveViewCatalog* catalog_ = nullptr;             // not owned
     Cache* cache_ = nullptr;              // not owned
     Counters* counters_ = nullptr;        // not owned
     std::unique_ptr<ViewTable> viewTable_;

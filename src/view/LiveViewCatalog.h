@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class LiveViewCatalog {
@@ -37,3 +38,9 @@ public:
     virtual void SetLoadPacketSizeData(int32_t flag) = 0;
     virtual void SetLoadMaxSqlTextData(int32_t flag) = 0;
 };
+
+class Cache;
+
+// The client's catalog cache as classification reads it; null when it
+// cannot be made. The cache is not owned and must outlive the answer.
+std::unique_ptr<LiveViewCatalog> MakeCacheLiveViewCatalog(Cache* cache);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/core/Catalog.h"
 #include "src/core/DataItemIds.h"
 #include "src/core/DataItemLiteList.h"
 #include "src/core/Error.h"
