@@ -21,6 +21,11 @@ LiveView::LiveView(VKL_DATAITEM* items, int32_t count, Cache* cache, Counters* c
     trace(TRACE_MSG, "MSG: Inside LiveView::LiveView");
     cacheCatalog_ = MakeCacheLiveViewCatalog(cache);
     catalog_ = cacheCatalog_.get();
+    if (cache != nullptr && catalog_ == nullptr) {
+        SetConstructed(0);
+        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+        return;
+    }
     Build(items, count);
 }
 

@@ -186,6 +186,10 @@ std::vector<Golden> Cases()
         // Lock counts per version code.
         {"LockCountCountersCode2", 2, {{86, 1}}, none, none, none, 0, {}, LockCommands(2), {}, 2,
          {}, {{86, 1, 2, 1}}, {}, {}},
+        {"LockCountCountersCode4", 4, {{86, 1}}, none, none, none, 0, {}, LockCommands(4), {}, 2,
+         {}, {{86, 1, 2, 1}}, {}, {}},
+        {"LockCountCountersCode6", 6, {{86, 1}}, none, none, none, 0, {}, LockCommands(6), {}, 2,
+         {}, {{86, 1, 2, 1}}, {}, {}},
         {"LockCountCountersCode8", 8, {{86, 1}}, none, none, none, 0, {}, LockCommands(8), {}, 2,
          {}, {{86, 1, 2, 1}}, {}, {}},
         {"LockCountCountersCode10", 10, {{86, 1}}, none, none, none, 0, {}, LockCommands(10), {},
@@ -266,6 +270,14 @@ std::vector<Golden> Cases()
          {"vkr_enable counter, network, total_bytes_sent",
           "vkr_enable counter, network, total_bytes_received"},
          {}, 2, {}, {{103, 1, 2, 1}}, {}, {}},
+        {"NetworkBytesCode6", 6, {{103, 1}}, none, none, none, 0, {},
+         {"vkr_enable counter, network, total_bytes_sent",
+          "vkr_enable counter, network, total_bytes_received"},
+         {}, 2, {}, {{103, 1, 2, 1}}, {}, {}},
+        {"NetworkBytesCode8", 8, {{103, 1}}, none, none, none, 0, {},
+         {"vkr_enable counter, network, total_bytes_sent",
+          "vkr_enable counter, network, total_bytes_received"},
+         {}, 2, {}, {{103, 1, 2, 1}}, {}, {}},
         {"NetworkBytesCode10", 10, {{103, 1}}, none, none, none, 0, {},
          {"vkr_enable counter, network, total_bytes_sent",
           "vkr_enable counter, network, total_bytes_received"},
@@ -280,6 +292,18 @@ std::vector<Golden> Cases()
          {"vkr_enable counter, config, cg_cdftpktsz"}, {}, 2, {}, {{106, 1, 2, 1}}, {}, {}},
         {"DefaultPacketSizeCode8", 8, {{106, 1}}, none, none, none, 0, {}, {}, {}, kNoGroup, {},
          {}, {{106, 1, 1, 1}}, {"packet sizes"}},
+
+        // Update counters: one before version code 6, split by kind from it on.
+        {"UpdatesCode2", 2, {{147, 1}}, none, none, none, 0, {},
+         {"vkr_enable counter, access, update"}, {}, 2, {}, {{147, 1, 2, 1}}, {}, {}},
+        {"UpdatesCode4", 4, {{147, 1}}, none, none, none, 0, {},
+         {"vkr_enable counter, access, update"}, {}, 2, {}, {{147, 1, 2, 1}}, {}, {}},
+        {"UpdatesCode6", 6, {{147, 1}}, none, none, none, 0, {},
+         {"vkr_enable counter, access, deferred_update",
+          "vkr_enable counter, access, direct_inplace_update",
+          "vkr_enable counter, access, direct_notinplace_update",
+          "vkr_enable counter, access, direct_expensive_update"},
+         {}, 2, {}, {{147, 1, 2, 1}}, {}, {}},
     };
 }
 
