@@ -54,9 +54,8 @@ class CnxnTest {
         assertEquals(2, r.errorCount);
         assertEquals(first, r.codes[0]);
         assertEquals(second, r.codes[1]);
-        for (int i = 0; i < r.errorCount; i++) {
-            assertFalse(r.messages[i].isEmpty());
-        }
+        assertFalse(r.messages[0].isEmpty());
+        assertTrue(r.messages[1].startsWith("Unable to connect to "), r.messages[1]);
         assertEquals(null, r.messages[2]);
     }
 

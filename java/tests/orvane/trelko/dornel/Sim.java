@@ -3,7 +3,6 @@ package orvane.trelko.dornel;
 /** The simulated servers of sim/interfaces (ORVANE points at it) and their demo login. */
 final class Sim {
     static final String VELKOR = "VELKOR_SIM";
-    static final String ZARNEX = "ZARNEX_SIM";
     static final String USER = "monitor";
     static final String PASSWORD = "monitor";
 
