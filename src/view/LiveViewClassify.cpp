@@ -62,9 +62,11 @@ const std::vector<Companion>& Companions()
         {DI_PAGE_HIT_PCT, {DI_PAGE_CACHE_READ, DI_PAGE_PHYSICAL_READ}},
         {DI_PAGE_LOGICAL_READ, {DI_PAGE_CACHE_READ, DI_PAGE_PHYSICAL_READ}},
         {DI_PAGE_INDEX_LOGICAL_READ, {DI_PAGE_INDEX_CACHE_READ, DI_PAGE_INDEX_PHYSICAL_READ}},
-        {DI_CUR_STMT_PAGE_LOGICAL_READ, {DI_CUR_STMT_PAGE_CACHE_READ, DI_CUR_STMT_PAGE_PHYSICAL_READ}},
+        {DI_CUR_STMT_PAGE_LOGICAL_READ,
+         {DI_CUR_STMT_PAGE_CACHE_READ, DI_CUR_STMT_PAGE_PHYSICAL_READ}},
         {DI_CUR_STMT_ELAPSED_TIME, {DI_CUR_STMT_START_TIME}},
-        {DI_LOCK_CONTENTION_PCT, {DI_LOCKS_GRANTED_IMMED, DI_LOCKS_GRANTED_WAITED, DI_LOCKS_NOT_GRANTED}},
+        {DI_LOCK_CONTENTION_PCT,
+         {DI_LOCKS_GRANTED_IMMED, DI_LOCKS_GRANTED_WAITED, DI_LOCKS_NOT_GRANTED}},
     };
     return table;
 }
@@ -117,7 +119,8 @@ bool HasSqlPieces(const MasterRow& r)
 
 bool HoldsItem(const LiveRowTable& rows, int32_t item)
 {
-    return std::any_of(rows.begin(), rows.end(), [item](const MasterRow& r) { return r.item == item; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [item](const MasterRow& r) { return r.item == item; });
 }
 
 // Removes the marked rows (and, when given, the items at the same
@@ -163,7 +166,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
 {
     const uint32_t n = static_cast<uint32_t>(count);
 
-    // 1. The view table's items: the requested ones with the keys they imply.
+    // The view table's items: the requested ones with the keys they imply.
     DataItemLiteList list;
     list.SetPtrError(GetPtrError());
     if (list.Load(items, n) != 0) {
@@ -173,7 +176,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
     if (list.Imply() != 0) return 1;  // reported
     if (viewTable_->AddDataItems(list) != 0) return 1;
 
-    // 2. A per-session rate of a process needs its connect time.
+    // A per-session rate of a process needs its connect time.
     int32_t at = -1;
     if (list.Search(DI_SPID, &at) == 0 && list.SearchStat(VKL_STAT_RATE_SESSION, &at) == 0 &&
         list.Search(DI_CONNECT_TIME, VKL_STAT_VALUE_SESSION, &at) != 0) {
@@ -184,7 +187,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         }
     }
 
-    // 3. From here on, what the view itself requests.
+    // From here on, what the view itself requests.
     list.ClearAndDestroy();
     if (list.Load(items, n) != 0) {
         ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, FID_LIVEVIEW_CLASSIFY);
@@ -195,7 +198,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         return list.Search(id, &index) == 0;
     };
 
-    // 4. The caller's items by name id (stable insertion sort).
+    // The caller's items by name id (stable insertion sort).
     for (uint32_t i = 1; i < n; ++i) {
         const VKL_DATAITEM moving = items[i];
         uint32_t j = i;
@@ -206,7 +209,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         items[j] = moving;
     }
 
-    // 5. The item and row tables, local to this call.
+    // The item and row tables, local to this call.
     LiveItemTable zItems, vItems, lItems;
     LiveRowTable zRows, vRows, lRows;
     std::vector<std::string> keys;
@@ -218,7 +221,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
     vRows.reserve(reserve);
     lRows.reserve(reserve);
 
-    // 6. What the view requests that changes the rules below.
+    // What the view requests that changes the rules below.
     const bool processKey = requests(DI_SPID) || requests(DI_KPID);
     const bool dbId = requests(DI_DB_ID);
     const bool objId = requests(DI_OBJ_ID);
@@ -243,7 +246,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         return 0;
     };
 
-    // 7. Each item's source by its first row that fits.
+    // Each item's source by its first row that fits.
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t name = items[i].name;
         const int32_t stat = items[i].stat;
@@ -293,7 +296,8 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
                 companion = FindCompanion(UpdateCompanions(), name);
             }
             if (name == DI_NET_BYTE_IO) {
-                if (addVersionRow(DI_NET_BYTES_SENT) != 0 || addVersionRow(DI_NET_BYTES_RCVD) != 0) {
+                if (addVersionRow(DI_NET_BYTES_SENT) != 0 ||
+                    addVersionRow(DI_NET_BYTES_RCVD) != 0) {
                     return 1;
                 }
             } else if (companion != nullptr) {
@@ -323,19 +327,19 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         }
     }
 
-    // 8. An application's Velkor Server data is read per process.
+    // An application's Velkor Server data is read per process.
     if (requests(DI_APPLICATION_NAME) && !vItems.empty()) {
         vItems.push_back({DI_SPID, VKL_STAT_VALUE_SAMPLE, 0, 0});
         vItems.push_back({DI_KPID, VKL_STAT_VALUE_SAMPLE, 0, 0});
         keys.push_back(velkorColumn(DI_SPID));
         keys.push_back(velkorColumn(DI_KPID));
     }
-    // 9. A process is known by both its ids.
+    // A process is known by both its ids.
     if (requests(DI_SPID) && !requests(DI_KPID)) {
         vItems.push_back({DI_KPID, VKL_STAT_VALUE_SAMPLE, 0, 0});
         keys.push_back(velkorColumn(DI_KPID));
     }
-    // 10. A current statement is known by its batch, context and number,
+    // A current statement is known by its batch, context and number,
     // and read with its procedure.
     bool currentStatement = false;
     for (uint32_t i = 0; i < n; ++i) currentStatement |= IsCurrentStatementItem(items[i].name);
@@ -351,13 +355,14 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             if (AddDataItemToQueryTable(id, MasterTable::kServerVelkor, vRows) != 0) return 1;
         }
     }
-    // 11. Keys alone are not worth a Velkor Server summary: the library (and
+    // Keys alone are not worth a Velkor Server summary: the library (and
     // the Zarnex Server's statement, when there is one) serves them.
     if (!keys.empty() && vRows.empty()) {
         const bool toZarnex = !zItems.empty();
         for (const auto& item : vItems) {
-            if (toZarnex && AddDataItemToTableAndList(item.name, item.stat, MasterTable::kServerZarnex,
-                                                      zRows, zItems) != 0) {
+            if (toZarnex && AddDataItemToTableAndList(item.name, item.stat,
+                                                      MasterTable::kServerZarnex, zRows,
+                                                      zItems) != 0) {
                 return 1;
             }
             if (AddDataItemToTableAndList(item.name, item.stat, MasterTable::kServerLibrary, lRows,
@@ -368,7 +373,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         vItems.clear();
     }
 
-    // 12. The lock count: a summary per process or object, else its lock
+    // The lock count: a summary per process or object, else its lock
     // counters.
     std::vector<bool> vMarks;
     if (HoldsItem(vRows, DI_LOCK_CNT) && (processKey || dbId || objId)) {
@@ -406,7 +411,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             }
         }
     }
-    // 13. CPU percentage and time read the same summary column.
+    // CPU percentage and time read the same summary column.
     {
         size_t cpuPct = vRows.size(), cpuTime = vRows.size();
         for (size_t i = 0; i < vRows.size(); ++i) {
@@ -417,7 +422,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             Mark(vMarks, vRows.size(), std::max(cpuPct, cpuTime));
         }
     }
-    // 14. Per active procedure, the lock summaries of procedures.
+    // Per active procedure, the lock summaries of procedures.
     if (actStpId) {
         const std::array<std::pair<int32_t, int32_t>, 3> perProcedure = {{
             {DI_LOCKS_GRANTED_IMMED, DI_STP_LOCKS_GRANTED_IMMED},
@@ -427,7 +432,8 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         for (MasterRow& r : vRows) {
             for (const auto& [from, to] : perProcedure) {
                 if (r.item != from) continue;
-                const int32_t row = MasterTable::SearchMasterOnHeadStmt(to, MasterTable::kHeadSummary);
+                const int32_t row =
+                    MasterTable::SearchMasterOnHeadStmt(to, MasterTable::kHeadSummary);
                 if (row == MasterTable::kNotFound) {
                     ReportError(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
                                 FID_LIVEVIEW_CLASSIFY);
@@ -438,10 +444,10 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             }
         }
     }
-    // 15.
+    // Rows that another row stands in for go, the others keep their order.
     RemoveMarked(vRows, vMarks, nullptr);
 
-    // 16. Library items and the keys they are looked up by.
+    // Library items and the keys they are looked up by.
     const size_t libraryRows = lRows.size();
     for (size_t i = 0; i < libraryRows; ++i) {
         std::vector<int32_t> implied;
@@ -467,14 +473,16 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             }
         }
     }
-    // 17. With Velkor Server data per process, the lock keys come from its
+    // With Velkor Server data per process, the lock keys come from its
     // summary too.
     std::vector<bool> lMarks;
     if (!vItems.empty() && processKey) {
         bool lockResultKey = false;
         for (size_t i = 0; i < lRows.size(); ++i) {
             const int32_t id = lRows[i].item;
-            if (id != DI_LOCK_TYPE && id != DI_LOCK_RESULT && id != DI_LOCK_RESULT_SUMMARY) continue;
+            if (id != DI_LOCK_TYPE && id != DI_LOCK_RESULT && id != DI_LOCK_RESULT_SUMMARY) {
+                continue;
+            }
             // Both lock results are read from one column, named once.
             if (id == DI_LOCK_TYPE || !lockResultKey) keys.push_back(velkorColumn(id));
             if (id != DI_LOCK_TYPE) lockResultKey = true;
@@ -482,7 +490,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
             Mark(lMarks, lRows.size(), i);
         }
     }
-    // 18. With a Zarnex Server statement, it also reads the process keys and
+    // With a Zarnex Server statement, it also reads the process keys and
     // the items of its own tables.
     if (!zItems.empty()) {
         for (size_t i = 0; i < lRows.size(); ++i) {
@@ -496,27 +504,28 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
                     return 1;
                 }
             } else if (id == DI_LOCK_TYPE || id == DI_PROC_STATE) {
-                if (AddDataItemToTableAndList(id, stat, MasterTable::kServerZarnex, zRows, zItems) !=
-                    0) {
+                if (AddDataItemToTableAndList(id, stat, MasterTable::kServerZarnex, zRows,
+                                              zItems) != 0) {
                     return 1;
                 }
                 Mark(lMarks, lRows.size(), i);
             } else if (id == DI_APPLICATION_NAME) {
-                if (AddDataItemToTableAndList(id, stat, MasterTable::kServerZarnex, zRows, zItems) !=
-                    0) {
+                if (AddDataItemToTableAndList(id, stat, MasterTable::kServerZarnex, zRows,
+                                              zItems) != 0) {
                     return 1;
                 }
             }
         }
     }
-    // 19.
+    // Library items served elsewhere now go.
     RemoveMarked(lRows, lMarks, &lItems);
 
-    // 20. Locks are read per process: the lock table's process id joins them.
+    // Locks are read per process: the lock table's process id joins them.
     if (processKey && std::any_of(zRows.begin(), zRows.end(), [](const MasterRow& r) {
             return r.tailStatement == MasterTable::kTailLockTable;
         })) {
-        const int32_t row = MasterTable::SearchMasterOnTailStmt(DI_SPID, MasterTable::kTailLockTable);
+        const int32_t row =
+            MasterTable::SearchMasterOnTailStmt(DI_SPID, MasterTable::kTailLockTable);
         if (row == MasterTable::kNotFound) {
             ReportError(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, FID_LIVEVIEW_CLASSIFY);
             return 1;
@@ -525,10 +534,10 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         zItems.push_back({DI_SPID, VKL_STAT_VALUE_SAMPLE, 0, 0});
     }
 
-    // 21.
+    // Sources, levels and the catalog loads of the items.
     if (AssignDISources(lItems, vItems, zItems) != 0) return 1;
 
-    // 22. The Zarnex Server's statement.
+    // The Zarnex Server's statement.
     if (!zRows.empty()) {
         LiveRowTable sqlRows;
         for (const MasterRow& r : zRows) {
@@ -549,7 +558,7 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         }
     }
 
-    // 23. The Velkor Server's commands.
+    // The Velkor Server's commands.
     if (!vItems.empty()) {
         SortVKRTable(vRows);
         const int32_t expected = CountVKRQueries(vRows);
@@ -570,12 +579,12 @@ int32_t LiveView::Classify(VKL_DATAITEM* items, int32_t count)
         }
     }
 
-    // 24. The library's items.
+    // The library's items.
     if (!lItems.empty() &&
         MakeGroup(libraryGroup_, MasterTable::kServerLibrary, {}, SG_QUERY_NONE, lItems) != 0) {
         return 1;
     }
 
-    // 25.
+    // The requested items read their view-table twins' values.
     return MapViewDIsToViewTableDIs();
 }

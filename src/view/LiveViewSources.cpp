@@ -96,7 +96,9 @@ int32_t ZarnexLevel(int32_t id, const Notes& n)
 
 int32_t VelkorSource(int32_t id, const Notes& n)
 {
-    if (In(id, {10, 11, 12, 86})) return !n.keyProcess && !n.engine ? SOURCE_COUNTER : SOURCE_SUMMARY;
+    if (In(id, {10, 11, 12, 86})) {
+        return !n.keyProcess && !n.engine ? SOURCE_COUNTER : SOURCE_SUMMARY;
+    }
     if (In(id, {1, 2, {4, 9}, 15, 33, 34, 41, 45, 46, 48, 49, 50, {52, 59}, 61, 62, 85, 89, 91, 92,
                 93, {114, 120}, 127, 128, 132, 146, 198, {300, 303}})) {
         return SOURCE_SUMMARY;

@@ -132,7 +132,8 @@ int32_t LiveView::ConstructVKRQuery(const LiveRowTable& rows, std::vector<std::s
                                     const std::string& keyString)
 {
     trace(TRACE_MSG, "MSG: Inside LiveView::ConstructVKRQuery");
-    const std::string keys = keyString.empty() ? std::string() : MasterTable::Separator(1) + keyString;
+    const std::string keys =
+        keyString.empty() ? std::string() : MasterTable::Separator(1) + keyString;
 
     size_t i = FirstSummaryRow(rows);
     while (i < rows.size() && rows[i].headStatement == MasterTable::kHeadSummary) {
@@ -162,7 +163,8 @@ int32_t LiveView::ConstructVKRQuery(const LiveRowTable& rows, std::vector<std::s
                              MasterTable::Separator(1);
     for (const MasterRow& r : rows) {
         if (r.headStatement != MasterTable::kHeadCounter) continue;
-        const std::string column = MasterTable::Separator(1) + std::string(MasterTable::ColumnItem(r.columnItem));
+        const std::string column =
+            MasterTable::Separator(1) + std::string(MasterTable::ColumnItem(r.columnItem));
         if (!IsLookupGroup(r.counterGroup)) {
             commands.push_back(head + MasterTable::CounterGroup(r.counterGroup) + column);
             continue;

@@ -31,6 +31,9 @@ TEST(LiveViewClassify, RefusedViewsAreNotConstructed)
     const Refused cases[] = {
         {"an item without a row for the version", 4, 0, {{DI_DATA_CACHE_HIT_PCT, 1}}, 111,
          "Internal error: data item 66 cannot be had from a server of version code 4."},
+        {"a current statement before version code 8", 6, 0,
+         {{DI_CUR_STMT_BATCH_TEXT, 1}, {DI_SPID, 1}}, 111,
+         "Internal error: data item 46 cannot be had from a server of version code 6."},
         {"a version not read yet", 0, 0, {{DI_SPID, 1}}, 111,
          "Internal error: data item 1 cannot be had from a server of version code 0."},
         {"sample data of an item the library cannot make", 8, 1, {{DI_DEV_IO, 1}}, 116,

@@ -58,8 +58,9 @@ std::string LockCounter(int32_t item)
     static const char* const kinds[] = {"deadlock", "didntwait",      "granted",
                                         "interrupted", "notneeded",   "waited",
                                         "waited_instant", "granted_instant", "timedout"};
-    static const char* const types[] = {"EX_INT", "EX_ROW", "EX_PAGE", "EX_TAB",  "SH_INT", "SH_ROW",
-                                        "SH_PAGE", "SH_TAB", "UP_ROW", "UP_PAGE", "SH_NKL"};
+    static const char* const types[] = {"EX_INT", "EX_ROW",  "EX_PAGE", "EX_TAB",
+                                        "SH_INT", "SH_ROW",  "SH_PAGE", "SH_TAB",
+                                        "UP_ROW", "UP_PAGE", "SH_NKL"};
     int32_t index = item - 201;
     for (auto [a, b] : {std::pair{290, 291}, std::pair{294, 295}, std::pair{297, 298}}) {
         if (item == a) index = b - 201;
@@ -171,6 +172,12 @@ std::vector<Golden> Cases()
         {"DeviceIoPerDevice", 6, {{80, 1}}, none, {0, 1, 2}, none, 0, {},
          PerInstance("disk_", {0, 1, 2}, {"total_reads", "total_writes"}), {}, 2, {},
          {{80, 1, 2, 1}}, {}, {}},
+        {"DeviceIoPerDeviceCode2", 2, {{80, 1}}, none, {0}, none, 0, {},
+         PerInstance("disk_", {0}, {"total_reads", "total_writes"}), {}, 2, {}, {{80, 1, 2, 1}},
+         {}, {}},
+        {"DeviceIoPerDeviceCode10", 10, {{80, 1}}, none, {0}, none, 0, {},
+         PerInstance("disk_", {0}, {"total_reads", "total_writes"}), {}, 2, {}, {{80, 1, 2, 1}},
+         {}, {}},
         {"DeviceIoByDeviceName", 8, {{80, 1}, {16, 1}}, none, {3, 7}, none, 0, {},
          PerInstance("disk_", {3, 7}, {"total_reads", "total_writes"}), {}, 2, {},
          {{80, 1, 2, 11}}, {{16, 1, 1, 11}}, {}},
@@ -212,12 +219,19 @@ std::vector<Golden> Cases()
         {"CpuBusyPerEngine", 8, {{32, 1}}, none, none, {0, 1, 2, 3}, 0, {},
          PerInstance("engine_", {0, 1, 2, 3}, {"clock_ticks", "idle_ticks"}), {}, 2, {},
          {{32, 1, 2, 1}}, {}, {}},
+        {"CpuBusyPerEngineCode2", 2, {{32, 1}}, none, none, {1}, 0, {},
+         PerInstance("engine_", {1}, {"clock_ticks", "idle_ticks"}), {}, 2, {}, {{32, 1, 2, 1}},
+         {}, {}},
         {"CpuBusyByEngineNumber", 8, {{32, 1}, {14, 1}}, none, none, {0, 1}, 0, {},
          PerInstance("engine_", {0, 1}, {"clock_ticks", "idle_ticks"}), {}, 2, {},
          {{14, 1, 1, 12}, {32, 1, 2, 12}}, {}, {}},
 
         // Procedure executions.
         {"ProcedureCpuAverage", 8, {{127, 5}, {7, 1}, {6, 1}}, none, none, none, 0, {},
+         {"vkr_enable summary, \"Procedure Executions\", 0, time2, count, dbid, procid"},
+         {{0, 5}}, 3, {}, {{6, 1, 3, 8}, {7, 1, 3, 8}, {127, 5, 3, 2}}, {},
+         {"databases", "database objects"}},
+        {"ProcedureCpuAverageCode2", 2, {{127, 5}, {7, 1}, {6, 1}}, none, none, none, 0, {},
          {"vkr_enable summary, \"Procedure Executions\", 0, time2, count, dbid, procid"},
          {{0, 5}}, 3, {}, {{6, 1, 3, 8}, {7, 1, 3, 8}, {127, 5, 3, 2}}, {},
          {"databases", "database objects"}},
@@ -228,6 +242,13 @@ std::vector<Golden> Cases()
 
         // Current statements.
         {"CurrentStatementText", 8, {{46, 1}, {1, 1}}, none, none, none, 0, {},
+         {"vkr_enable summary, \"Current Statements\", 0, batch_text, dbid, procid" +
+          kStatementKeys},
+         {{0, 6}}, 3, {},
+         {{1, 1, 3, 3}, {46, 1, 3, 3}, {2, 1, 3, 3}, {45, 1, 3, 3}, {48, 1, 3, 3},
+          {55, 1, 3, 3}, {39, 1, 3, 3}, {41, 1, 3, 3}},
+         {}, {"processes", "databases"}},
+        {"CurrentStatementTextCode10", 10, {{46, 1}, {1, 1}}, none, none, none, 0, {},
          {"vkr_enable summary, \"Current Statements\", 0, batch_text, dbid, procid" +
           kStatementKeys},
          {{0, 6}}, 3, {},
@@ -254,6 +275,9 @@ std::vector<Golden> Cases()
          {{146, 1, 3, 1}}, {}, {}},
 
         // Counters per data cache.
+        {"StatementExecutionsCode4", 4, {{146, 1}}, none, none, none, 0, {},
+         {"vkr_enable summary, \"Statement Executions\", 0, stmt_type, count"}, {{0, 8}}, 3,
+         {}, {{146, 1, 3, 1}}, {}, {}},
         {"DataCacheHitPercentagePerCache", 8, {{66, 1}, {3, 1}}, {0, 2}, none, none, 0, {},
          PerInstance("buffer_", {0, 2}, {"bufsearch_finds", "bufsearch_calls"}), {}, 2, {},
          {{66, 1, 2, 5}}, {{3, 1, 1, 5}}, {"data caches"}},

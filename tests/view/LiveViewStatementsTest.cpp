@@ -75,7 +75,8 @@ TEST_F(LiveViewStatements, QueryClauses)
          "master..sysprocesses p group by status order by status"},
         {"one where text", {ObjectRow(DI_DB_STP_ID, 15, 2)},
          "select stpid=id from master..sysobjects where type = \"P\""},
-        {"a row without a where text adds none", {ObjectRow(DI_DB_STP_ID, 15, 2), ObjectRow(7, 40, 0)},
+        {"a row without a where text adds none",
+         {ObjectRow(DI_DB_STP_ID, 15, 2), ObjectRow(7, 40, 0)},
          "select stpid=id, objid from master..sysobjects where type = \"P\""},
         {"where texts joined by or are bracketed",
          {ObjectRow(DI_DB_STP_ID, 15, 2), ObjectRow(7, 40, 3)},
@@ -167,8 +168,8 @@ TEST_F(LiveViewStatements, JoinWithoutTableFails)
 TEST_F(LiveViewStatements, SortVKRTableOrdersSummariesByGroup)
 {
     // Summary rows of groups 10, 7, 10 with a counter row first.
-    LiveRowTable rows = {Velkor(DI_XACT), Velkor(DI_CUR_STMT_BATCH_ID), Velkor(DI_STP_NUM_TIMES_EXECUTED),
-                         Velkor(DI_CUR_STMT_NUM)};
+    LiveRowTable rows = {Velkor(DI_XACT), Velkor(DI_CUR_STMT_BATCH_ID),
+                         Velkor(DI_STP_NUM_TIMES_EXECUTED), Velkor(DI_CUR_STMT_NUM)};
     LiveView::SortVKRTable(rows);
     std::vector<int32_t> order;
     for (const MasterRow& r : rows) order.push_back(r.item);
