@@ -12,6 +12,7 @@
 #include "platform/gald/gald.h"
 #include "sim/Accounts.h"
 #include "sim/CorvathSessions.h"
+#include "sim/VelkorCounters.h"
 
 namespace sim {
 
@@ -182,11 +183,13 @@ public:
 protected:
     nr::Steps answer(const std::string& text) override {
         if (text == "vkr_status server") return oneTextRow("server_name", zarnex_);
+        if (auto steps = counters_.answer(model_->settings(), text)) return *steps;
         return {};
     }
 
 private:
     std::string zarnex_;
+    VelkorCounters counters_;
 };
 
 class ZarnexEndpoint : public SimEndpoint {

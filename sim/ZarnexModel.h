@@ -33,6 +33,8 @@ class ZarnexModel {
 public:
     explicit ZarnexModel(ModelSettings settings);
 
+    const ModelSettings& settings() const { return settings_; }
+
     const std::string& serverName() const { return settings_.serverName; }
     const std::string& versionText() const { return settings_.versionText; }
     uint32_t seed() const { return settings_.seed; }

@@ -5,10 +5,14 @@
 
 #include "src/access/OVCommandHandler.h"
 #include "src/access/ServerControl.h"
+#include "src/collect/Cache.h"
+#include "src/core/DataItemIds.h"
+#include "src/core/MemberLists.h"
 #include "src/core/Error.h"
 #include "src/core/Trace.h"
 #include "src/core/VKLTable.h"
 #include "src/view/DataItem.h"
+#include "src/view/ViewTable.h"
 #include "vkl.h"
 
 namespace {
@@ -38,6 +42,34 @@ bool IsIdentifierLike(const std::string& name) {
 }
 
 }  // namespace
+
+CounterInstances CounterInstancesOf(Cache* cache) {
+  CounterInstances instances;
+  if (cache == nullptr) return instances;
+  instances.versionCode = cache->GetServerVersion();
+  if (ViewTable* caches = cache->GetPtrCacheTable()) {
+    const DataItem* ids = caches->GetPtrDataItem(DI_CACHE_ID, VKL_STAT_VALUE_SAMPLE);
+    const ItemList* values = ids != nullptr ? ids->GetPtrItemList(0) : nullptr;
+    for (uint32_t r = 0; values != nullptr && r < caches->GetNumRows(); ++r) {
+      const OVItem* id = values->At(r);
+      if (id == nullptr) break;
+      // A row without a numeric id cannot be named; it and the rows after
+      // it get no counters.
+      if (id->GetItemTypeVal() == OV_ITEM_LONG)
+        instances.cacheIds.push_back(id->GetOVLongItem());
+      else if (id->GetItemTypeVal() == OV_ITEM_INT)
+        instances.cacheIds.push_back(id->GetOVIntItem());
+      else
+        break;
+    }
+  }
+  for (CacheMemberList* list : {cache->GetPtrDeviceList(), cache->GetPtrEngineList()}) {
+    std::vector<int32_t>& ids = list == cache->GetPtrDeviceList() ? instances.deviceIds : instances.engineIds;
+    for (uint32_t i = 0; i < list->GetCount(); ++i)
+      if (const CacheMember* member = list->At(i)) ids.push_back(member->GetId());
+  }
+  return instances;
+}
 
 Counters::Counters(const CounterInstances& instances, Error* error)
     : Base(error), versionCode_(instances.versionCode) {}

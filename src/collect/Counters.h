@@ -14,12 +14,18 @@
 #include "src/collect/CounterPool.h"
 #include "src/core/Base.h"
 
+class Cache;
 class DataItem;
 class ServerControl;
 class VKLTable;
 
 // Function id of the counter set's location reports.
 inline constexpr int FID_COUNTERS_LOCATION = 94;
+
+// What the counter set takes from a loaded catalog cache: its version code
+// and the ids of its data caches (the CACHE_ID of each row of its data-cache
+// table), devices and engines.
+CounterInstances CounterInstancesOf(Cache* cache);
 
 class Counters : public Base {
  public:
