@@ -13,6 +13,7 @@
 #include "sim/Accounts.h"
 #include "sim/CorvathSessions.h"
 #include "sim/VelkorCounters.h"
+#include "sim/Faults.h"
 
 namespace sim {
 
@@ -124,12 +125,19 @@ public:
           model_(std::move(model)),
           logPath_(param(params, "log", "")),
           unknownNumber_(unknownNumber),
-          unknownText_(std::move(unknownText)) {}
+          unknownText_(std::move(unknownText)) {
+        // A line whose fault keys do not read sets no faults at all.
+        std::vector<Fault> faults;
+        std::string bad;
+        if (!parseFaults(params, faults, bad)) faults.clear();
+        world_.faults().fromLine(name_, faults);
+    }
 
     nr::LoginReply login(const nr::LoginRequest& req) override {
         nr::LoginReply reply;
         account_ = accounts_.check(req.user, req.password);
         reply.accepted = account_ != nullptr;
+        world_.faults().login(name_, req.user, reply);
         world_.record(name_, reply.accepted ? LogEntry::Kind::Login : LogEntry::Kind::LoginRefused, req.user);
         return reply;
     }
@@ -145,10 +153,12 @@ public:
         nr::Steps steps = answer(text);
         if (steps.empty()) {
             world_.record(name_, LogEntry::Kind::Unknown, text);
-            return {nr::Step::serverMsg(unknownNumber_, kUnknownCommandSeverity, unknownText_),
-                    nr::Step::bareResult(NR_RES_FAIL)};
+            steps = {nr::Step::serverMsg(unknownNumber_, kUnknownCommandSeverity, unknownText_),
+                     nr::Step::bareResult(NR_RES_FAIL)};
+        } else {
+            world_.record(name_, LogEntry::Kind::Command, text);
         }
-        world_.record(name_, LogEntry::Kind::Command, text);
+        world_.faults().command(name_, text, steps);
         return steps;
     }
 
@@ -218,6 +228,7 @@ public:
                 }
                 account_ = &probe_;
             }
+            world_.faults().login(name_, req.user, reply);
             world_.record(name_, reply.accepted ? LogEntry::Kind::Login : LogEntry::Kind::LoginRefused, req.user);
             return reply;
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Faults.h"
 #include "sim/ZarnexModel.h"
 
 namespace sim {
@@ -55,6 +56,8 @@ public:
     void clearLogs();
     // How many entries the record holds, over all servers.
     std::size_t recordedEntries() const;
+    // The faults set on the servers (see Faults.h).
+    Faults& faults() { return faults_; }
 
 private:
     mutable std::mutex mu_;
@@ -65,6 +68,7 @@ private:
     std::map<std::string, Slot> models_;
     std::map<std::string, std::vector<LogEntry>> logs_;
     bool recording_ = false;
+    Faults faults_;
 };
 
 // The world the built-in endpoint kinds serve from.

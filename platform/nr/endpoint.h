@@ -123,6 +123,7 @@ struct LoginRequest {
 // The server's answer to a login.
 struct LoginReply {
   bool accepted = true;
+  bool lost = false;               // the connection is lost before the answer
   int64_t delayMs = 0;             // the answer takes this long
   std::vector<uint8_t> challenge;  // not empty: the client must answer it
   Steps messages;                  // server messages sent with the answer

@@ -294,6 +294,10 @@ Completion CompleteConnect(nr_connection *conn) {
   for (const nr::Step &s : conn->login.messages) {
     if (IsMessage(s)) c.msgs.push_back(FromStep(s));
   }
+  if (conn->login.lost) {
+    Lose(conn, c.msgs);
+    return c;
+  }
   bool accepted = conn->login.accepted && conn->endpoint != nullptr;
   if (accepted && !conn->login.challenge.empty()) {
     accepted = false;
