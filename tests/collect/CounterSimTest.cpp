@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@
 #include "src/access/Live.h"
 #include "src/collect/Counters.h"
 #include "src/core/Catalog.h"
-#include "src/view/MasterTable.h"
 #include "tests/collect/CounterSupport.h"
+#include "tests/support/CounterDriving.h"
 #include "vkl.h"
 
 using namespace countertest;
@@ -50,55 +49,6 @@ class CounterSim : public ::testing::TestWithParam<Version> {
   void TearDown() override {
     live_.reset();
     nr::clearServers();
-  }
-
-  // Sends one counter command; 0 or 1.
-  int Send(const std::string& text) {
-    live_->CleanupCommandResults(VKL_SERVER_T_VKR, VKL_COMMAND_T_COUNTER);
-    if (live_->SetServerCommand(VKL_SERVER_T_VKR, text.c_str()) != 0) return 1;
-    return live_->SendCommandToServer(VKL_SERVER_T_VKR, VKL_COMMAND_T_COUNTER) != 0 ? 1 : 0;
-  }
-  // A sample: the first result table of "vkr_get_counter", or null.
-  VKLTable* Sample() {
-    if (Send("vkr_get_counter") != 0) return nullptr;
-    OVCommandHandler* handler = live_->GetServerCmdHandler(VKL_SERVER_T_VKR, VKL_COMMAND_T_COUNTER);
-    return handler != nullptr ? handler->GetTable(0) : nullptr;
-  }
-
-  // Enables a data item's counters as a view asks the server for them: one
-  // command per group of each member, the lock counters by position.
-  void EnableAsAView(Counters& counters, int32_t name) {
-    ASSERT_EQ(counters.Enable(name), 0) << name;
-    std::set<std::string> sent;
-    for (CounterPool* pool : counters.GetPools()) {
-      for (int32_t i = 0; i < pool->GetItemCount(); ++i) {
-        const CounterItem& item = *pool->GetItem(i);
-        if (item.GetDataItemName() == name)
-          sent.insert("vkr_enable counter, " + item.GetGroupName() + ", " + item.GetIdName());
-      }
-      for (int32_t t = 0; t < pool->GetTableCount(); ++t) {
-        const CounterTable& table = *pool->GetTable(t);
-        if (table.GetDataItemName() != name) continue;
-        std::string list;
-        if (name == VKL_NAME_LOCK_CNT) {
-          int32_t row = 0;
-          ASSERT_EQ(MasterTable::SearchMaster(name, MasterTable::kHeadCounter, counters.GetVersionCode(), row), 0);
-          list = MasterTable::ColumnItem(MasterTable::Row(row).columnItem);
-        } else {
-          for (int32_t c = 0; c < table.GetCountersPerRow(); ++c) {
-            std::string counter;
-            table.GetIdName(c, &counter);
-            list += (c == 0 ? "" : ", ") + counter;
-          }
-        }
-        for (int32_t r = 0; r < table.GetRows(); ++r) {
-          std::string group;
-          table.GetGroupName(r, &group);
-          sent.insert("vkr_enable counter, " + group + ", " + list);
-        }
-      }
-    }
-    for (const std::string& text : sent) ASSERT_EQ(Send(text), 0) << text;
   }
 
   std::vector<std::string> Values(Counters& counters, int32_t name, int32_t stat, int32_t level) {
@@ -147,13 +97,13 @@ TEST_P(CounterSim, LocatesEnablesAndSamplesEveryCounterFamily) {
   if (code >= 4) names.push_back(VKL_NAME_NET_PKT_SIZE_SENT);
   if (code >= 6) names.push_back(VKL_NAME_DATA_CACHE_HIT_PCT);
   if (code >= 8) names.push_back(VKL_NAME_THREAD_EXCEEDED_MAX_PCT);
-  for (int32_t name : names) EnableAsAView(*counters, name);
+  for (int32_t name : names) vkltest::EnableAsAView(live_.get(), *counters, name);
 
   // The sample taken as the views are made, then one refresh.
-  VKLTable* first = Sample();
+  VKLTable* first = vkltest::CounterSample(live_.get());
   ASSERT_NE(first, nullptr);
   ASSERT_EQ(counters->UpdateNewFromResult(first), 0);
-  VKLTable* second = Sample();
+  VKLTable* second = vkltest::CounterSample(live_.get());
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(counters->UpdateFromResult(second), 0);
   ASSERT_EQ(counters->CalculateTables(), 0);
