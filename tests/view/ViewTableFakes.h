@@ -143,13 +143,17 @@ private:
 class FakeServerControl : public ServerControl {
 public:
     explicit FakeServerControl(Error* error)
-        : ServerControl(VKL_SERVER_MODE_LIVE, "", "", "", "", "", error, 0, 0), summary_(error), snapshot_(error)
+        : ServerControl(VKL_SERVER_MODE_LIVE, "", "", "", "", "", error, 0, 0),
+          summary_(error),
+          snapshot_(error),
+          playback_(error)
     {
     }
     OVCommandHandler* GetServerCmdHandler(int serverType, int commandType) override
     {
         if (serverType == VKL_SERVER_T_VKR && commandType == VKL_COMMAND_T_SUMMARY) return &summary_;
         if (serverType == VKL_SERVER_T_ZN && commandType == VKL_COMMAND_T_SNAPSHOT) return &snapshot_;
+        if (serverType == VKL_SERVER_T_CV && commandType == VKL_COMMAND_T_SNAPSHOT) return &playback_;
         return nullptr;
     }
     void Summaries(std::vector<std::unique_ptr<VKLTable>> tables)
@@ -164,9 +168,17 @@ public:
         for (int id : viewIds) snapshot_.GetViewIds().Insert(std::make_unique<int>(id));
     }
 
+    void Playback(std::vector<std::unique_ptr<VKLTable>> tables)
+    {
+        playback_.DestroyTables();
+        for (auto& t : tables) playback_.AddTable(std::move(t));
+    }
+    uint32_t PlaybackTables() const { return playback_.GetTableCount(); }
+
 private:
     OVCommandHandler summary_;
     OVCommandHandler snapshot_;
+    OVCommandHandler playback_;
 };
 
 }  // namespace vt
