@@ -238,6 +238,7 @@ private:
     int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass);
     int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level);
     int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows);
+    void IgnoreProcessKeys();
     int32_t LoadComputed(ViewCatalog* catalog, int32_t level, int32_t viewClass);
 
     DataItemList dataItems_;

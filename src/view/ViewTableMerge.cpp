@@ -501,6 +501,15 @@ int32_t ViewTable::FillAndEvenOut(DataItem* item, bool fromCounters, ViewCatalog
     return rc != 0 ? 1 : even;
 }
 
+void ViewTable::IgnoreProcessKeys()
+{
+    // Processes of one application fall into one row.
+    for (int32_t name : {DI_SPID, DI_KPID}) {
+        DataItem* item = GetPtrDataItem(name);
+        if (item != nullptr) item->SetDontCareFlag(0, 1);
+    }
+}
+
 int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows)
 {
     // Rows of processes that ended since the catalog's process load are
@@ -519,10 +528,7 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
             result = 1;
             continue;
         }
-        if (applicationRows) {
-            SetDontCareFlag(DI_SPID, 1);
-            SetDontCareFlag(DI_KPID, 1);
-        }
+        if (applicationRows) IgnoreProcessKeys();
         MergeBufferRow();
     }
     return result;
@@ -604,10 +610,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
         if (!HasProcDIsinVT() || level == LEVEL_APPLICATION) {
             for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
                 if (FillResTabBuffer(table, r) != 0) continue;
-                if (level == LEVEL_APPLICATION) {
-                    SetDontCareFlag(DI_SPID, 1);
-                    SetDontCareFlag(DI_KPID, 1);
-                }
+                if (level == LEVEL_APPLICATION) IgnoreProcessKeys();
                 MergeBufferRow();
             }
             continue;

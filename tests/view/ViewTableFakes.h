@@ -26,7 +26,7 @@ struct Process {
 
 class FakeCatalog : public ViewCatalog {
 public:
-    explicit FakeCatalog(Error* error) : error_(error)
+    explicit FakeCatalog(Error* error)
     {
         processes = Table(error, {{DI_SPID, 1, 1, 3}, {DI_KPID, 1, 1, 3}, {DI_LOGIN_NAME, 1, 1, 3},
                                   {DI_CONNECT_TIME, 1, 1, 3}, {DI_CONNECT_TIME, 2, 1, 3},
@@ -133,9 +133,6 @@ public:
     std::unique_ptr<ViewTable> processes;
     std::unique_ptr<ViewTable> databases;
     std::unique_ptr<ViewTable> objects;
-
-private:
-    Error* error_;
 };
 
 // A server control that never connects; its handlers hold what a test

@@ -257,6 +257,71 @@ TEST(ViewTableCatalogRows, PlaceholdersAndOneRetryForUnknownIds)
     vt::ExpectWhole(*view);
 }
 
+TEST(ViewTablePruning, LiveProcessesKeepTheirRowsWhateverTheOrder)
+{
+    RecordingReporter reporter;
+    struct Case {
+        const char* what;
+        std::vector<VKL_dataitem_members_struct> columns;
+        std::vector<std::string> defs;
+        std::vector<std::vector<Cell>> rows;  // merged in key order
+        std::vector<std::vector<Cell>> live;  // (spid, kpid)
+        std::vector<int32_t> keptSpids;
+    };
+    const Case cases[] = {
+        {"application rows", {{DI_APPLICATION_NAME, 1, 3, 4}, {DI_SPID, 1, 3, 4}, {DI_KPID, 1, 3, 4}},
+         {"program_name", "pid", "kpid"},
+         {{std::string("a"), 5, 5}, {std::string("b"), 1, 1}, {std::string("c"), 3, 3}},
+         {{1, 1}, {5, 5}}, {5, 1}},
+        {"database first", {{DI_DB_ID, 1, 3, 3}, {DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}}, {"dbid", "pid", "kpid"},
+         {{1, 9, 9}, {2, 1, 1}, {3, 9, 9}, {4, 2, 2}}, {{1, 1}, {9, 9}}, {9, 1, 9}},
+        {"process order", {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}}, {"pid", "kpid"},
+         {{1, 1}, {2, 2}, {3, 3}}, {{2, 2}, {3, 3}, {4, 4}}, {2, 3}},
+        {"no live process", {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}}, {"pid", "kpid"}, {{1, 1}}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = vt::Table(reporter.error(), c.columns);
+        auto rows = Result(c.defs, c.rows);
+        vt::MergeAll(*t, rows.get());
+        auto live = Result({"pid", "kpid"}, c.live, {OV_ITEM_LONG, OV_ITEM_LONG});
+        const int32_t rc = t->OkayToUsePruneDeadSpidsFaster() ? t->PruneDeadSpidsFaster(live.get())
+                                                              : t->PruneDeadSpids(live.get());
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(t->GetNumRows(), c.keptSpids.size());
+        for (uint32_t r = 0; r < c.keptSpids.size(); ++r) EXPECT_EQ(vt::LongAt(*t, DI_SPID, r), c.keptSpids[r]);
+        vt::ExpectWhole(*t);
+    }
+    auto noKpid = vt::Table(reporter.error(), {{DI_SPID, 1, 3, 3}});
+    auto live = Result({"pid", "kpid"}, {{1, 1}});
+    EXPECT_EQ(noKpid->PruneDeadSpids(live.get()), 1);
+    EXPECT_EQ(RecordingReporter::Last().functionId, 138);
+}
+
+TEST(ViewTableCatalogRows, KnownProcessNamesAreNotLookedUpAgainWithoutConnectTime)
+{
+    RecordingReporter reporter;
+    vt::FakeCatalog catalog(reporter.error());
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "bob", "b"}});
+    auto view = vt::Table(reporter.error(), {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_LOGIN_NAME, 1, 1, 3},
+                                             {DI_HOST_NAME, 1, 1, 3}});
+    auto rows = Result({"pid", "kpid"}, {{1, 1}, {2, 2}, {3, 3}});
+    vt::MergeAll(*view, rows.get());
+    ASSERT_EQ(view->LoadCacheProcessData(catalog.processes.get()), 0);
+    EXPECT_EQ(vt::TextAt(*view, DI_LOGIN_NAME, 0), "ann");
+    EXPECT_EQ(vt::TextAt(*view, DI_HOST_NAME, 1), "h");
+    EXPECT_EQ(vt::TextAt(*view, DI_LOGIN_NAME, 2), "");  // not in the catalog
+    // The catalog's names change; the view keeps the ones it has.
+    catalog.SetProcesses({{1, 1, "zed", "a"}});
+    ASSERT_EQ(view->LoadCacheProcessData(catalog.processes.get()), 0);
+    EXPECT_EQ(vt::TextAt(*view, DI_LOGIN_NAME, 0), "ann");
+    auto noKeys = vt::Table(reporter.error(), {{DI_LOGIN_NAME, 1, 1, 3}});
+    auto one = Result({Col(DI_LOGIN_NAME)}, {{std::string("x")}});
+    vt::MergeAll(*noKeys, one.get());
+    EXPECT_EQ(noKeys->LoadCacheProcessData(catalog.processes.get()), 1);
+    EXPECT_EQ(RecordingReporter::Last().functionId, 129);
+}
+
 struct LockCase {
     int32_t code;
     int result;
