@@ -2,6 +2,7 @@
 
 #include "src/collect/Cache.h"
 #include "src/collect/CacheMember.h"
+#include "src/collect/Counters.h"
 #include "src/collect/ZNDatabase.h"
 #include "src/collect/ZNObject.h"
 #include "src/core/VKLTable.h"
@@ -70,4 +71,16 @@ int32_t ViewTable::CalculateDataItems(Cache* cache)
 {
     CacheCatalog catalog(cache);
     return CalculateDataItems(static_cast<ViewCatalog*>(&catalog));
+}
+
+int32_t ViewTable::LoadDataItems(Cache* cache, Counters* counters, ServerControl* serverControl)
+{
+    CacheCatalog catalog(cache);
+    CountersSource source(counters);
+    return LoadDataItems(static_cast<ViewCatalog*>(&catalog), counters != nullptr ? &source : nullptr, serverControl);
+}
+
+int32_t CountersSource::FillDataItemWithValues(DataItem* item)
+{
+    return counters_ != nullptr ? counters_->FillDataItemWithValues(item) : 1;
 }

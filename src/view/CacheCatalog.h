@@ -4,6 +4,7 @@
 #include "src/view/ViewCatalog.h"
 
 class Cache;
+class Counters;
 
 class CacheCatalog : public ViewCatalog {
 public:
@@ -27,4 +28,14 @@ public:
 
 private:
     Cache* cache_;  // not owned; may be null
+};
+
+// The client's counters as a view table reads them.
+class CountersSource : public ViewCounters {
+public:
+    explicit CountersSource(Counters* counters) : counters_(counters) {}
+    int32_t FillDataItemWithValues(DataItem* item) override;
+
+private:
+    Counters* counters_;  // not owned; may be null
 };

@@ -172,6 +172,7 @@ public:
     int32_t CalculateDataItems(ViewCatalog* catalog);
     // The same with the client's catalog cache.
     int32_t LoadDataItems(Cache* cache, ViewCounters* counters, ServerControl* serverControl);
+    int32_t LoadDataItems(Cache* cache, Counters* counters, ServerControl* serverControl);
     int32_t CalculateDataItems(Cache* cache);
 
     // The catalog's merges.
