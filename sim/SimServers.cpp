@@ -14,6 +14,7 @@
 #include "sim/CorvathSessions.h"
 #include "sim/VelkorCounters.h"
 #include "sim/Faults.h"
+#include "sim/ZarnexCatalog.h"
 
 namespace sim {
 
@@ -251,6 +252,7 @@ protected:
             return oneTextRow("show_role", account_ != nullptr ? joinRoles(account_->roles) : std::string());
         if (text == "select @@version") return oneTextRow("version", model_->versionText());
         if (text == "dbcc traceon(1202) ") return {nr::Step::bareResult(NR_RES_SUCCEED)};
+        if (auto steps = model_->catalog().answer(catalog_, text)) return *steps;
         return {};
     }
 
@@ -258,6 +260,7 @@ private:
     std::string probeUser_;
     std::string probePassword_;
     Account probe_;
+    CatalogSession catalog_;
 };
 
 class CorvathEndpoint : public SimEndpoint {

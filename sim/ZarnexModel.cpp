@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sim/ZarnexCatalog.h"
+
 namespace sim {
 
 namespace {
@@ -18,12 +20,18 @@ uint32_t splitmix32(uint32_t& state) {
 }  // namespace
 
 ZarnexModel::ZarnexModel(ModelSettings settings)
-    : settings_(std::move(settings)), state_(settings_.seed), challengeState_(settings_.seed ^ kChallengeSalt) {}
+    : settings_(std::move(settings)),
+      state_(settings_.seed),
+      challengeState_(settings_.seed ^ kChallengeSalt),
+      catalog_(std::make_unique<ZarnexCatalog>(settings_)) {}
+
+ZarnexModel::~ZarnexModel() = default;
 
 void ZarnexModel::reset(ModelSettings settings) {
     settings_ = std::move(settings);
     state_ = settings_.seed;
     challengeState_ = settings_.seed ^ kChallengeSalt;
+    catalog_ = std::make_unique<ZarnexCatalog>(settings_);
 }
 
 std::string versionTextOf(const std::string& version) { return "Zarnex Server/" + version + "/P/Sim/OPT"; }

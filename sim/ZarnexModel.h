@@ -6,10 +6,13 @@
 #define VKL_SIM_ZARNEXMODEL_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sim {
+
+class ZarnexCatalog;
 
 // The "select @@version" text of a version number.
 std::string versionTextOf(const std::string& version);
@@ -32,6 +35,11 @@ struct ModelSettings {
 class ZarnexModel {
 public:
     explicit ZarnexModel(ModelSettings settings);
+    ~ZarnexModel();
+
+    const ModelSettings& settings() const { return settings_; }
+    // The server's system tables and its answers to the catalog batches.
+    ZarnexCatalog& catalog() { return *catalog_; }
 
     const ModelSettings& settings() const { return settings_; }
 
@@ -53,6 +61,7 @@ private:
     ModelSettings settings_;
     uint32_t state_;
     uint32_t challengeState_;
+    std::unique_ptr<ZarnexCatalog> catalog_;
 };
 
 }  // namespace sim
