@@ -34,14 +34,15 @@ char* HeapCopy(const std::string& text) {
 
 }  // namespace
 
-DataCenter::DataCenter(int apiVersion) : error_(apiVersion), apiVersion_(apiVersion) {
+DataCenter::DataCenter(int apiVersion)
+    : error_(apiVersion), cache_(nullptr, &error_), apiVersion_(apiVersion) {
   trace(TRACE_MSG, "MSG: Inside DataCenter::DataCenter()\n");
   SetPtrError(&error_);
   commandInfo_.SetPtrError(&error_);
 }
 
 DataCenter::DataCenter(VKL_ERROR_CALLBACK callback)
-    : error_(VKL_API_VER_PRE11_1), apiVersion_(VKL_API_VER_PRE11_1) {
+    : error_(VKL_API_VER_PRE11_1), cache_(nullptr, &error_), apiVersion_(VKL_API_VER_PRE11_1) {
   trace(TRACE_MSG, "MSG: Inside DataCenter::DataCenter()\n");
   SetPtrError(&error_);
   commandInfo_.SetPtrError(&error_);
@@ -219,11 +220,14 @@ int DataCenter::ConnectEx() {
     return 1;
   }
   if (serverMode_ == VKL_SERVER_MODE_HISTORICAL) return 0;
-  // The catalog's first load (LoadCache, emptying the cache on failure) and
-  // the counter set (CreateCounter, deleting it on failure) come in here
-  // once the context has a catalog cache and counter sets; until then a live
-  // connect goes on to the trace flag. On any failure from here on the
-  // connection stays: the application closes it.
+  // On any failure from here on the connection stays: the application
+  // closes it.
+  if (LoadCache() != 0) {
+    cache_.CleanOutData();
+    return 1;
+  }
+  // The counter set (CreateCounter, deleting it on failure) comes in here
+  // once the context has counter sets.
   if (TurnOnTraceFlags() != 0) return 1;
   return 0;
 }
@@ -261,19 +265,39 @@ int DataCenter::Initialize(int serverMode, const std::string& serverName,
   serverControl_ = control;
   // The server control has reported why it did not connect.
   if (!IsServerControlConnected(serverControl_)) return 1;
-  // The catalog cache is initialised with the server control here once the
-  // cache is part of the context.
-  return 0;
+  return cache_.Initialize(serverControl_) != 0 ? 1 : 0;
 }
 
-// The catalog load and the counter set need the catalog cache and the
-// counter sets, which are not part of the context yet: until they are, each
-// fails rather than pretend, and the connects do not call them.
 int DataCenter::LoadCache() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::LoadCache()\n");
-  return 1;
+  // The first load reads what does not change while connected: data
+  // caches, devices, engines, the server's name and version.
+  cache_.SetLoadCacheData(1);
+  cache_.SetLoadDeviceData(1);
+  cache_.SetLoadEngineData(1);
+  cache_.SetLoadZNNameData(1);
+  cache_.SetLoadVersionData(1);
+  cache_.SetLoadClockData(0);
+  cache_.SetLoadDbData(0);
+  cache_.SetLoadDbObjData(0);
+  cache_.SetLoadMemUsageData(0);
+  cache_.SetLoadPacketSizeData(0);
+  cache_.SetLoadMaxSqlTextData(0);
+  cache_.SetLoadProcessData(0);
+  const int rc = cache_.Load(serverControl_);
+  // From now on every refresh reads the clock, whatever the first load did.
+  cache_.SetLoadCacheData(0);
+  cache_.SetLoadDeviceData(0);
+  cache_.SetLoadEngineData(0);
+  cache_.SetLoadZNNameData(0);
+  cache_.SetLoadVersionData(0);
+  cache_.SetLoadClockData(1);
+  return rc != 0 ? 1 : 0;
 }
 
+// The counter set needs the counter sets, which are not part of the context
+// yet: until they are, it fails rather than pretend, and the connects do not
+// call it.
 int DataCenter::CreateCounter() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::CreateCounter()\n");
   return 1;
@@ -300,23 +324,22 @@ int DataCenter::Close() {
     return 1;
   }
   // Ending the server control drops its connections, the Velkor Server's
-  // first. The counter set, the views and the cached catalog go here too
-  // once the context holds them. The context stays registered with its
-  // properties and may connect again, in either mode: a playback it had
-  // running ends with the connection.
+  // first. The counter set and the views go here too once the context
+  // holds them. The context stays registered with its properties and may
+  // connect again, in either mode: a playback it had running ends with the
+  // connection.
   DeleteServerControl();
   playbackFlag_ = 0;
+  if (cache_.CleanOutData() != 0) {
+    Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, kFuncClose);
+    return 1;
+  }
   return 0;
 }
 
 int DataCenter::SetProperty(int property, void* buffer) {
   trace(TRACE_MSG, "MSG: Inside DataCenter::SetProperty()\n");
-  if (property != 2 || buffer == nullptr) {
-    Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, FUNC_CACHE_PROPERTY);
-    return 1;
-  }
-  fakeData_ = *static_cast<int*>(buffer) == 1 ? 1 : 0;
-  return 0;
+  return cache_.SetProperty(property, static_cast<const int*>(buffer));
 }
 
 void DataCenter::SetCharset(const char* name) {

@@ -1,6 +1,6 @@
 // DataCenter: one client's context, everything the library holds behind a
 // client id: its error reporter, its connect properties, its pending command
-// information and its server control.
+// information, its catalog cache and its server control.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "src/client/CommandInfo.h"
+#include "src/collect/Cache.h"
 #include "src/client/SecretText.h"
 #include "src/core/Base.h"
 #include "src/core/Error.h"
@@ -66,7 +67,8 @@ class DataCenter : public Base, public ErrorClientContext {
   int TerminatePlayback();
   int DeleteHistoricalDataFiles(int firstId, int lastId);
 
-  // The catalog cache's property (only 2, built-in sample data). 0 / 1.
+  // The catalog cache's property (only 2, built-in sample data). 0 / 1
+  // (reported by the cache).
   int SetProperty(int property, void* buffer);
   void SetCharset(const char* name);
   // One detail of the command-information entry under commandId; 0 or a
@@ -81,6 +83,7 @@ class DataCenter : public Base, public ErrorClientContext {
   Error* GetPtrError() { return &error_; }
   ServerControl* GetPtrServerControl() const { return serverControl_; }
   CommandInfoList* GetPtrCommandInfoList() { return &commandInfo_; }
+  Cache* GetPtrCache() { return &cache_; }
   void* GetUserData() const { return userData_; }
   int GetClientId() const { return clientId_; }
   // Stores the id the registry gave, here and in the error reporter.
@@ -99,7 +102,6 @@ class DataCenter : public Base, public ErrorClientContext {
   int GetPlaybackFlag() const { return playbackFlag_; }
   void SetPlaybackFlag(int flag) { playbackFlag_ = flag; }
   const std::string& GetCharset() const { return charset_; }
-  int GetFakeDataProperty() const { return fakeData_; }
 
   // Library calls in progress on this context (each registry lookup for a
   // call holds one); the context is not freed while another is running.
@@ -138,6 +140,7 @@ class DataCenter : public Base, public ErrorClientContext {
 
   Error error_;
   CommandInfoList commandInfo_;
+  Cache cache_;
   int clientId_ = 0;
   ServerControl* serverControl_ = nullptr;  // owned; ended by DestroyServerControl
   int apiVersion_;
@@ -153,9 +156,6 @@ class DataCenter : public Base, public ErrorClientContext {
   int serverMode_ = VKL_SERVER_MODE_LIVE;
   int playbackFlag_ = 0;
   std::string charset_;
-  // The catalog cache's property 2 until the cache itself is part of the
-  // context.
-  int fakeData_ = 0;
   // Calls in progress, plus kOrphaned once the registry has let go.
   static constexpr int kOrphaned = 1 << 30;
   std::atomic<int> callsInProgress_{0};

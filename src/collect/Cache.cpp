@@ -281,6 +281,8 @@ int Cache::LoadZNNameData(ServerControl* control) {
 int Cache::Load(ServerControl* control) {
   trace(TRACE_MSG, "MSG: Inside Cache::Load()\n");
   auto on = [this](CacheLoad f) { return GetLoadFlag(f) == 1; };
+  // The loaders that send through the stored control use this one.
+  if (control != nullptr) serverControl_ = control;
   if (on(CacheLoad::Clock) && LoadClockData(control) != 0) return 1;
   if (on(CacheLoad::ZNVersion) && LoadVersionData(control) != 0) return 1;
   if (on(CacheLoad::CacheList) && LoadCacheData(control) != 0) return 1;

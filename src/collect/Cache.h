@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/collect/CacheMember.h"
 #include "src/collect/Clock.h"
@@ -163,6 +165,9 @@ class Cache : public Base {
   // class where the server has one). 0 / 1.
   int LoadDbDataForList(ZNDatabaseList* list);
   int UpdateDbObjTable(ZNObjectList* list, int withText);
+  // The same for plain lists (ids in list order; objects sorted).
+  int32_t LoadDbDataForList(const std::vector<int32_t>& dbIds);
+  int32_t UpdateDbObjTable(const std::vector<std::pair<int32_t, int32_t>>& objects, int32_t withText);
   // The name of a database of the database table; 0, or 1 when it has no
   // row with that id.
   int GetDbName(int32_t dbId, std::string* name);
@@ -181,10 +186,10 @@ class Cache : public Base {
   static int32_t VersionCodeOf(const std::string& text, std::string* versionToken);
 
   // Fills the data item's values from the catalog; 0 / 1 (reported).
-  int FillDataItemWithValues(DataItem* item);
+  int32_t FillDataItemWithValues(DataItem* item);
   // A copy of the process table as a result table the caller owns; 0, or 1
   // (reported) with out empty.
-  int ExportProcessTable(std::unique_ptr<VKLTable>* out);
+  int32_t ExportProcessTable(std::unique_ptr<VKLTable>* out);
 
   // What the view engine and the counters read directly.
   ViewTable* GetPtrCacheTable() const { return cacheTable_.get(); }
@@ -199,6 +204,8 @@ class Cache : public Base {
   CacheMemberList* GetPtrEngineList() { return &engineList_; }
   uint32_t GetNumDevices() const { return deviceList_.GetCount(); }
   uint32_t GetNumEngines() const { return engineList_.GetCount(); }
+  // The name of device index, or null past the list.
+  const char* GetDeviceName(uint32_t index) const;
   const Clock& GetClock() const { return clock_; }
   const MemUsage& GetMemUsage() const { return memUsage_; }
   int32_t GetDefaultPacketSize() const { return defaultPacketSize; }
@@ -218,6 +225,10 @@ class Cache : public Base {
   // when no table came back) on failure. The caller frees the results.
   int SendAndRead(ServerControl* control, const std::string& text, int functionId, VKLTable** table);
   void FreeResults(ServerControl* control);
+  // Sends a batch whose results are not read, and frees them. 0 / 1.
+  int SendBatch(ServerControl* control, const char* text);
+  // The all-objects batch of one database. 0 / 1.
+  int LoadObjectsOf(ServerControl* control, int32_t dbId, const std::string& dbName);
   int Report(int code, int source, int functionId) const;
   // One configuration value: cell (0, 4) of "sp_configure ..." as text or
   // number. 0 / 1.
@@ -249,4 +260,6 @@ class Cache : public Base {
   // per connection.
   bool cacheNamesRead_ = false;
   bool allObjectsLoaded_ = false;
+  // The databases whose objects the all-objects loader has read.
+  std::vector<int32_t> objectsLoadedDbs_;
 };

@@ -88,7 +88,9 @@ std::optional<int> ProcessStateFromStatus(std::string_view status) {
 }
 
 int ObjectTypeFromTypeText(std::string_view typeText) {
-  return typeText.find('P') != std::string_view::npos ? OBJECT_TYPE_STP : OBJECT_TYPE_TBL;
+  return typeText.find('P') != std::string_view::npos || typeText.find("TR") != std::string_view::npos
+             ? OBJECT_TYPE_STP
+             : OBJECT_TYPE_TBL;
 }
 
 void BuildDataItemNameTables() {

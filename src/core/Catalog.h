@@ -169,8 +169,8 @@ int NoDuplicateDataItems(const VKL_DATAITEM* pairs, int count);
 // status text (case-sensitive); none when no state text occurs.
 std::optional<int> ProcessStateFromStatus(std::string_view status);
 
-// The object type of a catalog type text: 1 (stored procedure) when it
-// contains "P", else 2 (table).
+// The object type of a catalog type text: 1 (procedure) when it contains
+// "P" or "TR" (a trigger is code, as a procedure is), else 2 (table).
 int ObjectTypeFromTypeText(std::string_view typeText);
 
 // The library's version text (static).

@@ -79,7 +79,7 @@ class VKLTable : public Base {
   // result column name in the catalog.
   int MapColDefToThisDIName(int name);
   // Derives the object-type column (name id 25 only) from the
-  // "sysobject_type" column: 1 when the type text holds "P", else 2.
+  // "sysobject_type" column: 1 when the type text holds "P" or "TR", else 2.
   int ImplyColumn(int name);
 
  private:

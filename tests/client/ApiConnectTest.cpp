@@ -403,10 +403,10 @@ TEST(ApiConnect, SetCharsetAndConfigReachTheContext) {
   EXPECT_EQ(vkl_set_charset(id, nullptr), 1);
   int value = 1;
   ASSERT_EQ(vkl_config(id, 0, 2, &value, 0, nullptr), 0);
-  EXPECT_EQ(Context(id)->GetFakeDataProperty(), 1);
+  EXPECT_EQ(Context(id)->GetPtrCache()->GetProperty(2), 1);
   value = 5;
   ASSERT_EQ(vkl_config(id, 0, 2, &value, 0, nullptr), 0);
-  EXPECT_EQ(Context(id)->GetFakeDataProperty(), 0);
+  EXPECT_EQ(Context(id)->GetPtrCache()->GetProperty(2), 0);
 }
 
 TEST(ApiConnect, ConnectTellsARefusedRegistrationWithClientIdZero) {

@@ -232,6 +232,9 @@ TEST(CatalogLookup, ObjectTypeFromTypeText) {
   EXPECT_EQ(ObjectTypeFromTypeText("P "), OBJECT_TYPE_STP);
   EXPECT_EQ(ObjectTypeFromTypeText("XP"), OBJECT_TYPE_STP);
   EXPECT_EQ(ObjectTypeFromTypeText("U "), OBJECT_TYPE_TBL);
+  EXPECT_EQ(ObjectTypeFromTypeText("TR"), OBJECT_TYPE_STP);
+  EXPECT_EQ(ObjectTypeFromTypeText("T"), OBJECT_TYPE_TBL);
+  EXPECT_EQ(ObjectTypeFromTypeText("S "), OBJECT_TYPE_TBL);
   EXPECT_EQ(ObjectTypeFromTypeText("p"), OBJECT_TYPE_TBL);
   EXPECT_EQ(ObjectTypeFromTypeText(""), OBJECT_TYPE_TBL);
 }

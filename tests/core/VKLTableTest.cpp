@@ -208,21 +208,22 @@ TEST_F(VKLTableTest, MapColDefUsesTheCatalogsResultColumn) {
 }
 
 TEST_F(VKLTableTest, ImplyColumnDerivesObjectTypes) {
-  VKLTable t(3, 2, &r.error);
+  VKLTable t(4, 2, &r.error);
   const int kinds[] = {4, 5};
   ASSERT_EQ(t.Populate(kinds), 0);
   t.SetColDef(1, "sysobject_type");
   t.SetStringItem(0, 1, "P ");
   t.SetStringItem(1, 1, "U ");
   t.SetStringItem(2, 1, "XP");
+  t.SetStringItem(3, 1, "TR");
   ASSERT_EQ(t.ImplyColumn(25), 0);
   ASSERT_EQ(t.GetColCount(), 3u);
   EXPECT_STREQ(t.GetColDef(0), "vkl_obj_type");
   int name = 0;
   t.GetDIName(0, &name);
   EXPECT_EQ(name, 25);
-  const int want[] = {1, 2, 1};
-  for (uint32_t row = 0; row < 3; ++row) {
+  const int want[] = {1, 2, 1, 1};
+  for (uint32_t row = 0; row < 4; ++row) {
     OVItem* cell = nullptr;
     ASSERT_EQ(t.GetPtrItem(row, 0, &cell), 0);
     EXPECT_EQ(cell->GetOVIntItem(), want[row]) << row;
