@@ -292,18 +292,20 @@ TEST(ApiConnect, ConnectedClientsKeepTheirCodes) {
 
 TEST(ApiConnect, DisconnectEndsAConnectedClient) {
   FakeServerControls fakes;
-  const std::vector<FakeControl::Sent> traceFlag = {{3, 0, "dbcc traceon(1202) "}};
+  const std::vector<FakeControl::Sent> connectSent = ConnectSent();
   int id = -1;
-  // Live: connected once the trace flag went to the Zarnex Server.
+  // Live: connected once the catalog was loaded and the trace flag went to
+  // the Zarnex Server.
   ASSERT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &id), 0);
   EXPECT_EQ(id, 1);
   FakeControl* live = AsFake(Context(id)->GetPtrServerControl());
-  EXPECT_EQ(live->sent, traceFlag);
-  EXPECT_EQ(live->cleaned, (std::vector<std::pair<int, int>>{{3, 0}}));
+  EXPECT_EQ(live->sent, connectSent);
+  // Every command's results were freed.
+  EXPECT_EQ(live->cleaned, (std::vector<std::pair<int, int>>(connectSent.size(), {3, 0})));
   EXPECT_EQ(vkl_disconnect(id), 0);
   EXPECT_EQ(fakeDestroyed, 1);
 
-  // A trace flag that does not go through removes the client again.
+  // A command that does not go through removes the client again.
   fakeSendResult = 1;
   int failed = -1;
   EXPECT_EQ(vkl_connect(1, "SRV", "sa", "pw", nullptr, PreCallback, 0, 0, &failed), 1);
@@ -336,7 +338,7 @@ TEST(ApiConnect, CloseEndsTheConnectionAndKeepsTheClient) {
   vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &server, -1, nullptr);
   ASSERT_EQ(vkl_connect_ex(id), 0);
   EXPECT_EQ(AsFake(Context(id)->GetPtrServerControl())->sent,
-            (std::vector<FakeControl::Sent>{{3, 0, "dbcc traceon(1202) "}}));
+            ConnectSent());
 
   // From inside a callback of a call on the same client: refused, nothing
   // is ended.

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/access/OVCommandHandler.h"
 #include "src/access/ServerControl.h"
 #include "src/client/ClientSeams.h"
+#include "tests/support/CatalogTexts.h"
 
 namespace clienttest {
 
@@ -28,6 +30,30 @@ inline std::function<void()> onFakeSend;
 // Run as a control is ended, with its error reporter, if set.
 inline std::function<void(Error* error)> onFakeDestroy;
 
+// The catalog's first load as the fake answers it: an 11.5.1 server with no
+// data caches, devices or engines.
+struct FakeAnswer {
+  const std::string* text;
+  std::vector<std::string> columns;  // one result table of these string columns, or none
+  std::vector<std::string> row;      // its one row, or none
+};
+inline const std::vector<FakeAnswer>& FakeCatalogAnswers() {
+  static const std::vector<FakeAnswer> answers = {
+      {&vkltest::kVersion, {"version"}, {"Zarnex Server/11.5.1/P"}},
+      {&vkltest::kCursor, {}, {}},
+      {&vkltest::kNames, {"cache_name", "cache_id", "cache_size"}, {}},
+      {&vkltest::kSpinlockOn, {}, {}},
+      {&vkltest::kSample, {"cache_id", "grabs", "waits"}, {}},
+      {&vkltest::kDevices, {"vkl_device_name", "id"}, {}},
+      {&vkltest::kEngines, {"engine"}, {}},
+  };
+  return answers;
+}
+
+// Gives the handler the answer's table for a text of the catalog's first
+// load (FakeServerControl.cpp); other texts leave it empty.
+void AnswerCatalog(OVCommandHandler& handler, const std::string& text);
+
 class FakeControl : public ServerControl {
  public:
   FakeControl(const ServerControlLogin& l, Error* error)
@@ -36,7 +62,8 @@ class FakeControl : public ServerControl {
                       l.applicationName.c_str(), l.interfacesFile.c_str(), error, l.packetSize,
                       l.loginTimeout),
         login(l),
-        password(l.password != nullptr ? *l.password : "") {
+        password(l.password != nullptr ? *l.password : ""),
+        handler(error) {
     login.password = nullptr;
   }
 
@@ -47,8 +74,10 @@ class FakeControl : public ServerControl {
   int SendCommandToServer(int serverType, int commandType) override {
     sent.push_back({serverType, commandType, pending.second});
     if (auto hook = onFakeSend) hook();
+    AnswerCatalog(handler, pending.second);
     return fakeSendResult;
   }
+  OVCommandHandler* GetServerCmdHandler(int, int) override { return &handler; }
   int CleanupCommandResults(int serverType, int commandType) override {
     cleaned.push_back({serverType, commandType});
     return 0;
@@ -66,7 +95,17 @@ class FakeControl : public ServerControl {
   std::pair<int, std::string> pending;
   std::vector<Sent> sent;
   std::vector<std::pair<int, int>> cleaned;
+  OVCommandHandler handler;
 };
+
+// What a live connect sends through the fake: the catalog's first load,
+// then the trace flag.
+inline std::vector<FakeControl::Sent> ConnectSent() {
+  std::vector<FakeControl::Sent> out;
+  for (const FakeAnswer& a : FakeCatalogAnswers()) out.push_back({3, 0, *a.text});
+  out.push_back({3, 0, "dbcc traceon(1202) "});
+  return out;
+}
 
 inline ServerControl* FakeMake(const ServerControlLogin& login, Error* error) {
   if (fakeMakeFails) return nullptr;

@@ -22,6 +22,7 @@ class Callbacks : public ::testing::Test {
         "VELKOR_NOTRACE velkor-sim zarnex=ZARNEX_NOTRACE logins=monitor:monitor\n");
     // A Zarnex Server that grants the role but refuses the trace flag.
     Script("ZARNEX_NOTRACE")->on("select show_role()", {TextRow("show_role", "sa_role")});
+    ScriptCatalogFirstLoad(*scripted["ZARNEX_NOTRACE"]);
     scripted["ZARNEX_NOTRACE"]->on(
         "dbcc traceon(1202) ",
         {nr::Step::serverMsg(kRefused.code, kRefused.severity, kRefused.message),
@@ -94,8 +95,8 @@ TEST_F(Callbacks, ARefusedTraceFlagKeepsTheConnectionOfAStepwiseClient) {
   EXPECT_EQ(ServerLog("VELKOR_NOTRACE"),
             (Log{Login("monitor"), Command("vkr_status server"), Closed()}));
   EXPECT_EQ(ServerLog("ZARNEX_NOTRACE"),
-            (Log{Login("monitor"), Command("select show_role()"), Command("dbcc traceon(1202) "),
-                 Closed()}));
+            Then({{Login("monitor"), Command("select show_role()")}, CatalogFirstLoad(),
+                  {Command("dbcc traceon(1202) "), Closed()}}));
 }
 
 TEST_F(Callbacks, ARefusedTraceFlagReachesTheOlderCallbackAndEndsTheClient) {
@@ -113,8 +114,8 @@ TEST_F(Callbacks, ARefusedTraceFlagReachesTheOlderCallbackAndEndsTheClient) {
   EXPECT_EQ(told, (std::vector<Told>{
                       refused, {1, 30, 3, 3, 2, "Invalid API Function Invocation Sequence.", 18}}));
   EXPECT_EQ(ServerLog("ZARNEX_NOTRACE"),
-            (Log{Login("monitor"), Command("select show_role()"), Command("dbcc traceon(1202) "),
-                 Closed()}));
+            Then({{Login("monitor"), Command("select show_role()")}, CatalogFirstLoad(),
+                  {Command("dbcc traceon(1202) "), Closed()}}));
   // The connect removed it on the way out.
   EXPECT_EQ(vkl_disconnect(1), 10);
 }

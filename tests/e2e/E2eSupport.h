@@ -20,6 +20,7 @@
 #include "platform/gald/gald.h"
 #include "platform/nr/endpoint.h"
 #include "sim/World.h"
+#include "tests/support/CatalogTexts.h"
 #include "tests/support/ReportedError.h"
 #include "vkl.h"
 
@@ -89,6 +90,27 @@ inline sim::LogEntry Unknown(const std::string& text) {
 }
 inline sim::LogEntry Closed() { return {sim::LogEntry::Kind::Close, ""}; }
 
+// What the Zarnex Server receives while a live client connects: its version,
+// its data caches (from version 11.0 on: the cursor and names once per
+// connection, then a sample), devices and engines.
+inline Log CatalogFirstLoad(bool dataCaches = true) {
+  Log log{Command(vkltest::kVersion)};
+  if (dataCaches) {
+    for (const std::string* t : {&vkltest::kCursor, &vkltest::kNames, &vkltest::kSpinlockOn, &vkltest::kSample})
+      log.push_back(Command(*t));
+  }
+  log.push_back(Command(vkltest::kDevices));
+  log.push_back(Command(vkltest::kEngines));
+  return log;
+}
+
+// The entries of the logs one after the other.
+inline Log Then(std::initializer_list<Log> parts) {
+  Log out;
+  for (const Log& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 // The end-to-end tests check what every simulated server received, so the
 // built-in servers keep their record in these test programs.
 inline const bool kSimRecording = (sim::defaultWorld().setRecording(true), true);
@@ -121,6 +143,23 @@ inline Log ServerLog(const std::string& server) {
 // A one-row, one-column char result.
 inline nr::Step TextRow(const std::string& column, const std::string& text) {
   return nr::Step::rowResult({nr::column(column, NR_TYPE_CHAR, 255)}, {{nr::cellText(text)}});
+}
+
+// Answers of a scripted Zarnex Server to the connect's catalog load: an
+// 11.5.1 server without named data caches, with one device and one engine.
+inline void ScriptCatalogFirstLoad(nr::ScriptedEndpoint& z) {
+  z.on(vkltest::kVersion, {TextRow("", "Zarnex Server/11.5.1/P")});
+  z.on(vkltest::kCursor, {nr::Step::bareResult(NR_RES_SUCCEED)});
+  z.on(vkltest::kNames, {nr::Step::rowResult({nr::column("cache_name", NR_TYPE_CHAR, 30), nr::column("cache_id", NR_TYPE_INT),
+                                              nr::column("cache_size", NR_TYPE_INT)},
+                                             {})});
+  z.on(vkltest::kSpinlockOn, {nr::Step::bareResult(NR_RES_SUCCEED)});
+  z.on(vkltest::kSample, {nr::Step::rowResult({nr::column("cache_id", NR_TYPE_INT), nr::column("grabs", NR_TYPE_INT),
+                                               nr::column("waits", NR_TYPE_INT)},
+                                              {})});
+  z.on(vkltest::kDevices, {nr::Step::rowResult({nr::column("vkl_device_name", NR_TYPE_CHAR, 30), nr::column("id", NR_TYPE_INT)},
+                                               {{nr::cellText("master"), nr::cellInt(0)}})});
+  z.on(vkltest::kEngines, {nr::Step::rowResult({nr::column("engine", NR_TYPE_INT)}, {{nr::cellInt(0)}})});
 }
 
 // Writes an interfaces file of the given lines into the temporary folder,
