@@ -37,7 +37,6 @@ public:
     explicit ZarnexModel(ModelSettings settings);
     ~ZarnexModel();
 
-    const ModelSettings& settings() const { return settings_; }
     // The server's system tables and its answers to the catalog batches.
     ZarnexCatalog& catalog() { return *catalog_; }
 
