@@ -164,14 +164,14 @@ int Cache::LoadDeviceData(ServerControl* control) {
   VKLTable* table = nullptr;
   int rc = SendAndRead(control, kBatchDevices, FID_CACHE_DEVICES, &table);
   if (rc == 0 && !HasColumns(table, 2)) {
-    Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+    Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_DEVICES);
     rc = 1;
   }
   for (uint32_t r = 0; rc == 0 && r < table->GetRowCount(); ++r) {
     std::string name;
     int32_t id = 0;
     if (!CellText(table, r, 0, &name) || !CellLong(table, r, 1, &id)) {
-      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_DEVICES);
       rc = 1;
       break;
     }
@@ -193,13 +193,13 @@ int Cache::LoadEngineData(ServerControl* control) {
   VKLTable* table = nullptr;
   int rc = SendAndRead(control, kBatchEngines, FID_CACHE_ENGINES, &table);
   if (rc == 0 && !HasColumns(table, 1)) {
-    Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+    Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_ENGINES);
     rc = 1;
   }
   for (uint32_t r = 0; rc == 0 && r < table->GetRowCount(); ++r) {
     int32_t number = 0;
     if (!CellLong(table, r, 0, &number)) {
-      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_ENGINES);
       rc = 1;
       break;
     }

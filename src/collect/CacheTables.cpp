@@ -727,7 +727,7 @@ int Cache::LoadAppData(ServerControl* control) {
     result->MapColDefToThisDIName(DI_APP_EXECLASS_NULLUSER);
     result->MapColDefToThisDIName(DI_APP_EXECLASS_NUMUSERS);
     if (!HasColumns(result, 3)) {
-      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_APPLICATIONS);
       rc = 1;
     }
   }
@@ -739,7 +739,7 @@ int Cache::LoadAppData(ServerControl* control) {
     std::string name, execClass;
     int32_t bindings = 0;
     if (!CellText(result, r, 0, &name) || !CellText(result, r, 1, &execClass) || !CellLong(result, r, 2, &bindings)) {
-      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
+      Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE_APPLICATIONS);
       rc = 1;
       break;
     }

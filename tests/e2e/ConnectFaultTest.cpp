@@ -104,6 +104,11 @@ Outcome Expected(int mode, const std::string& server, const sim::MetFault& met) 
     case Kind::Garble:
       if (met.request == "vkr_status server") return {false, Library(37, 2, "Internal error.", 41)};
       if (met.request == "select show_role()") return {false, Library(37, 4, "Internal error.", 110)};
+      // A catalog answer whose cells are not of their kinds fails its loader.
+      if (met.request == vkltest::kVersion) return {false, Library(37, 2, "Internal error.", 70)};
+      if (met.request == vkltest::kNames) return {false, Library(37, 2, "Internal error.", 58)};
+      if (met.request == vkltest::kDevices) return {false, Library(37, 2, "Internal error.", 64)};
+      if (met.request == vkltest::kEngines) return {false, Library(37, 2, "Internal error.", 65)};
       return connects;  // the Corvath Server's version text is not read
     case Kind::GarbleLength:
       // An overlong server name is cut to its column and names no server.
@@ -230,9 +235,12 @@ TEST_P(ConnectFault, AtEveryRequest) {
         ASSERT_FALSE(told.empty());
         Told first = want.first;
         first.clientId = c.flavour == Flavour::InSteps ? id : 0;
-        if (c.flavour == Flavour::InOneCall && met[0].request == "dbcc traceon(1202) ") {
-          // The trace flag is set once the client is registered, so its
-          // reports carry the id of a client that is then removed.
+        const bool registered = server == "ZARNEX_SIM" && met[0].request.rfind("login ", 0) != 0 &&
+                                met[0].request != "select show_role()";
+        if (c.flavour == Flavour::InOneCall && registered) {
+          // The catalog is loaded and the trace flag set once the client is
+          // registered, so their reports carry the id of a client that is
+          // then removed.
           EXPECT_NE(told[0].clientId, 0);
           first.clientId = told[0].clientId;
           int mode = 0;
