@@ -296,9 +296,24 @@ int Cache::LoadCacheData(ServerControl* control) {
     rc = 1;
   }
   ItemList* ids = Values(cacheTable_.get(), DI_CACHE_ID, kSample);
+  const uint32_t caches = ids != nullptr ? ids->GetCount() : 0;
+  // The sample of each cache row. A row without a cache id (a spinlock of
+  // no named cache) reaches this layer as id 0, and the server sorts those
+  // first: of several rows of one id the last one is the cache's.
+  struct Counts {
+    bool seen = false;
+    int32_t grabs = 0;
+    int32_t waits = 0;
+  };
+  std::vector<Counts> counts;
+  try {
+    counts.resize(caches);
+  } catch (const std::bad_alloc&) {
+    Report(VKL_ERR_NO_MEMORY, ERR_SRC_LIBRARY, FID_CACHE);
+    rc = 1;
+  }
   for (uint32_t r = 0; rc == 0 && r < sample->GetRowCount(); ++r) {
     int32_t id = 0, grabs = 0, waits = 0;
-    // A row without a cache id (none of the named caches) is skipped.
     if (!CellLong(sample, r, 0, &id)) continue;
     if (!CellLong(sample, r, 1, &grabs) || !CellLong(sample, r, 2, &waits)) {
       Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
@@ -307,9 +322,13 @@ int Cache::LoadCacheData(ServerControl* control) {
     }
     // Matched by cache id; an id the table does not know is skipped.
     uint32_t row = 0;
-    const uint32_t n = ids != nullptr ? ids->GetCount() : 0;
-    while (row < n && (*ids)[row]->GetOVLongItem() != id) ++row;
-    if (row == n) continue;
+    while (row < caches && (*ids)[row]->GetOVLongItem() != id) ++row;
+    if (row < caches) counts[row] = {true, grabs, waits};
+  }
+  for (uint32_t row = 0; rc == 0 && row < caches; ++row) {
+    if (!counts[row].seen) continue;
+    const int32_t grabs = counts[row].grabs;
+    const int32_t waits = counts[row].waits;
     OVItem* pSample = ValueAt(cacheTable_.get(), DI_CACHE_SPINLOCK_P, kSample, row);
     OVItem* pSession = ValueAt(cacheTable_.get(), DI_CACHE_SPINLOCK_P, kSession, row);
     OVItem* wSample = ValueAt(cacheTable_.get(), DI_CACHE_SPINLOCK_W, kSample, row);
