@@ -231,10 +231,12 @@ bool ConnectAndClose(int client, const char* server, int mode, const char* what)
   std::printf("connected %s to %s\n", mode == VKL_SERVER_MODE_LIVE ? "live" : "historical",
               server);
   if (mode == VKL_SERVER_MODE_LIVE) {
-    // The monitored Zarnex Server's name and version text are the data
-    // items VKL_NAME_ZARNEX_SERVER_NAME and VKL_NAME_ZARNEX_SERVER_VERSION,
-    // which a view reads; this build offers no views yet.
-    std::printf("  the Zarnex Server it monitors is read through a view (not in this build)\n");
+    // The connect has loaded the monitored Zarnex Server's catalog, its
+    // name and version text among it; an application reads them as the data
+    // items VKL_NAME_ZARNEX_SERVER_NAME and VKL_NAME_ZARNEX_SERVER_VERSION
+    // of a view, and this build offers no views through its functions yet.
+    std::printf("  the catalog of the Zarnex Server it monitors was loaded; its name and version\n"
+                "  are read through a view (not in this build)\n");
   }
   if (vkl_close(client, nullptr) != 0) {
     std::fprintf(stderr, "vkl_monitor: cannot close the connection to %s\n", server);
