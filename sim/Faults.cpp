@@ -172,7 +172,7 @@ void Faults::clear(const std::string& server) {
     }
 }
 
-bool Faults::next(const std::string& server, const std::string& request, Fault& due) {
+bool Faults::next(const std::string& server, const std::string& request, Fault& due, size_t& slot) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = boards_.find(server);
     if (it == boards_.end()) return false;
@@ -182,21 +182,24 @@ bool Faults::next(const std::string& server, const std::string& request, Fault& 
     if (f == b.pending.end()) return false;
     due = *f;
     b.pending.erase(f);
+    slot = b.met.size();
     b.met.push_back(MetFault{due, request, false});
     return true;
 }
 
-void Faults::settle(const std::string& server, bool applied) {
+void Faults::settle(const std::string& server, size_t slot, bool applied) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = boards_.find(server);
-    if (it == boards_.end() || it->second.met.empty()) return;
-    it->second.met.back().applied = applied;
+    // Gone when a clear came in between.
+    if (it == boards_.end() || slot >= it->second.met.size()) return;
+    it->second.met[slot].applied = applied;
 }
 
 void Faults::login(const std::string& server, const std::string& user, nr::LoginReply& reply) {
     Fault f;
+    size_t slot = 0;
     const std::string request = "login " + user;
-    if (!next(server, request, f)) return;
+    if (!next(server, request, f, slot)) return;
     bool applied = true;
     switch (f.kind) {
         case Fault::Kind::Drop:
@@ -214,13 +217,14 @@ void Faults::login(const std::string& server, const std::string& user, nr::Login
             applied = false;  // a login has no rows
             break;
     }
-    settle(server, applied);
+    settle(server, slot, applied);
 }
 
 void Faults::command(const std::string& server, const std::string& text, nr::Steps& steps) {
     Fault f;
-    if (!next(server, text, f)) return;
-    settle(server, applyFault(f, server, steps));
+    size_t slot = 0;
+    if (!next(server, text, f, slot)) return;
+    settle(server, slot, applyFault(f, server, steps));
 }
 
 std::vector<MetFault> Faults::met(const std::string& server) const {

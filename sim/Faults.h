@@ -91,10 +91,11 @@ private:
         int32_t count = 0;
         std::vector<MetFault> met;
     };
-    // The fault due at the server's next request, if any (taken off).
-    bool next(const std::string& server, const std::string& request, Fault& due);
-    // Whether the fault next() last handed out changed anything.
-    void settle(const std::string& server, bool applied);
+    // The fault due at the server's next request, if any (taken off and
+    // listed as met at slot).
+    bool next(const std::string& server, const std::string& request, Fault& due, size_t& slot);
+    // Whether the fault met at slot changed anything.
+    void settle(const std::string& server, size_t slot, bool applied);
 
     mutable std::mutex mu_;
     std::map<std::string, Board> boards_;

@@ -53,10 +53,11 @@ nr::Steps ReadSteps(vklfuzz::Input& in) {
           for (int c = 0; c < n; ++c) cells.push_back(ReadCell(in));
           r.rows.push_back(cells);
         }
+        // Now and then a fetch fails or the connection goes mid-result.
         const uint8_t fail = in.byte();
-        if (fail & 1) r.failAtRow = fail >> 4;
-        if (fail & 2) r.failStatus = NR_FAIL;
-        if (fail & 4) r.dropAtRow = (fail >> 3) & 7;
+        if ((fail & 3) == 3) r.failAtRow = fail >> 5;
+        if (fail & 4) r.failStatus = NR_FAIL;
+        if ((fail & 0x18) == 0x18) r.dropAtRow = fail >> 5;
         steps.push_back(nr::Step::rowResult(std::move(r)));
         break;
       }
