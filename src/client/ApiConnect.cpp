@@ -179,9 +179,8 @@ VKL_API int vkl_connect(int serverMode, const char* server, const char* user,
   if (serverMode != VKL_SERVER_MODE_HISTORICAL) {
     ClientRef client;
     if (ValidateDataCenter(id, client) == 0) {
-      // The counter set (CreateCounter) comes between the catalog's first
-      // load and the trace flag once the context has counter sets.
-      if (client->LoadCache() != 0 || client->TurnOnTraceFlags() != 0) {
+      if (client->LoadCache() != 0 || client->MakeCounters(kFuncConnect) != 0 ||
+          client->TurnOnTraceFlags() != 0) {
         // Ended even when another call holds it (its callback passed the
         // id on): the caller never learns the id, so nobody else could.
         RemoveHeldDataCenterFromList(client);

@@ -6,6 +6,7 @@
 
 #include "src/access/ServerControl.h"
 #include "src/client/ClientSeams.h"
+#include "src/collect/Counters.h"
 #include "src/core/Trace.h"
 
 namespace {
@@ -54,6 +55,7 @@ DataCenter::~DataCenter() {
   // The server control goes first: ending it drops the connections, which
   // may still report through this context's reporter.
   DeleteServerControl();
+  counters_.reset();
 }
 
 void DataCenter::DeleteServerControl() {
@@ -226,8 +228,7 @@ int DataCenter::ConnectEx() {
     cache_.CleanOutData();
     return 1;
   }
-  // The counter set (CreateCounter, deleting it on failure) comes in here
-  // once the context has counter sets.
+  if (MakeCounters(kFuncConnectEx) != 0) return 1;
   if (TurnOnTraceFlags() != 0) return 1;
   return 0;
 }
@@ -295,11 +296,42 @@ int DataCenter::LoadCache() {
   return rc != 0 ? 1 : 0;
 }
 
-// The counter set needs the counter sets, which are not part of the context
-// yet: until they are, it fails rather than pretend, and the connects do not
-// call it.
 int DataCenter::CreateCounter() {
   trace(TRACE_MSG, "MSG: Inside DataCenter::CreateCounter()\n");
+  counters_.reset();
+  // The pools size their per-instance tables by the catalog just loaded.
+  CounterInstances instances;
+  try {
+    instances = CounterInstancesOf(&cache_);
+  } catch (const std::bad_alloc&) {
+    Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, 0);
+    return 1;
+  }
+  switch (instances.versionCode) {
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 10:
+      break;
+    default:
+      return 1;
+  }
+  counters_ = Counters::Make(instances, &error_);
+  if (!counters_) {
+    Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, 0);
+    return 1;
+  }
+  // A set that fails here stays for the caller to delete.
+  if (counters_->Initialize(serverControl_) != 0) return 1;
+  counters_->Initialized();
+  return 0;
+}
+
+int DataCenter::MakeCounters(int functionId) {
+  if (CreateCounter() == 0) return 0;
+  counters_.reset();
+  Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, functionId);
   return 1;
 }
 
@@ -324,11 +356,12 @@ int DataCenter::Close() {
     return 1;
   }
   // Ending the server control drops its connections, the Velkor Server's
-  // first. The counter set and the views go here too once the context
-  // holds them. The context stays registered with its properties and may
-  // connect again, in either mode: a playback it had running ends with the
-  // connection.
+  // first; the counter set goes with them. The views go here too once the
+  // context holds them. The context stays registered with its properties
+  // and may connect again, in either mode: a playback it had running ends
+  // with the connection.
   DeleteServerControl();
+  counters_.reset();
   playbackFlag_ = 0;
   if (cache_.CleanOutData() != 0) {
     Report(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, kFuncClose);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "src/core/MemberLists.h"
 #include "vkl.h"
 
+class Counters;
 class ServerControl;
 
 // Function ids of the client context's own operations.
@@ -45,6 +47,11 @@ class DataCenter : public Base, public ErrorClientContext {
   // flag; each 0 / 1.
   int LoadCache();
   int CreateCounter();
+  // The counter set of the connection just made (CreateCounter); when it
+  // cannot be made the context keeps none and reports "Internal error."
+  // under functionId, since the client cannot serve counter statistics.
+  // 0 / 1.
+  int MakeCounters(int functionId);
   int TurnOnTraceFlags();
   // Ends the connection of an 11.1 client; it stays registered. 0 / 1.
   int Close();
@@ -84,6 +91,8 @@ class DataCenter : public Base, public ErrorClientContext {
   ServerControl* GetPtrServerControl() const { return serverControl_; }
   CommandInfoList* GetPtrCommandInfoList() { return &commandInfo_; }
   Cache* GetPtrCache() { return &cache_; }
+  // The live connection's counter set; null when there is none.
+  Counters* GetPtrCounter() const { return counters_.get(); }
   void* GetUserData() const { return userData_; }
   int GetClientId() const { return clientId_; }
   // Stores the id the registry gave, here and in the error reporter.
@@ -143,6 +152,7 @@ class DataCenter : public Base, public ErrorClientContext {
   Cache cache_;
   int clientId_ = 0;
   ServerControl* serverControl_ = nullptr;  // owned; ended by DestroyServerControl
+  std::unique_ptr<Counters> counters_;
   int apiVersion_;
   void* userData_ = nullptr;
   std::string applicationName_;

@@ -301,7 +301,9 @@ TEST(ApiConnect, DisconnectEndsAConnectedClient) {
   FakeControl* live = AsFake(Context(id)->GetPtrServerControl());
   EXPECT_EQ(live->sent, connectSent);
   // Every command's results were freed.
-  EXPECT_EQ(live->cleaned, (std::vector<std::pair<int, int>>(connectSent.size(), {3, 0})));
+  std::vector<std::pair<int, int>> cleaned;
+  for (const FakeControl::Sent& sent : connectSent) cleaned.push_back({sent.serverType, sent.commandType});
+  EXPECT_EQ(live->cleaned, cleaned);
   EXPECT_EQ(vkl_disconnect(id), 0);
   EXPECT_EQ(fakeDestroyed, 1);
 

@@ -53,6 +53,11 @@ inline const std::vector<FakeAnswer>& FakeCatalogAnswers() {
 // Gives the handler the answer's table for a text of the catalog's first
 // load (FakeServerControl.cpp); other texts leave it empty.
 void AnswerCatalog(OVCommandHandler& handler, const std::string& text);
+// The same for the counter set's "vkr_show counter" commands, answered with
+// the simulated Velkor Server's counters of a server without data caches,
+// devices or engines; and those commands in the order a connect sends them.
+void AnswerCounters(OVCommandHandler& handler, const std::string& text);
+std::vector<std::string> FakeCounterCommands();
 
 class FakeControl : public ServerControl {
  public:
@@ -74,7 +79,10 @@ class FakeControl : public ServerControl {
   int SendCommandToServer(int serverType, int commandType) override {
     sent.push_back({serverType, commandType, pending.second});
     if (auto hook = onFakeSend) hook();
-    AnswerCatalog(handler, pending.second);
+    if (serverType == VKL_SERVER_T_VKR)
+      AnswerCounters(handler, pending.second);
+    else
+      AnswerCatalog(handler, pending.second);
     return fakeSendResult;
   }
   OVCommandHandler* GetServerCmdHandler(int, int) override { return &handler; }
@@ -99,10 +107,11 @@ class FakeControl : public ServerControl {
 };
 
 // What a live connect sends through the fake: the catalog's first load,
-// then the trace flag.
+// the counter set's questions, then the trace flag.
 inline std::vector<FakeControl::Sent> ConnectSent() {
   std::vector<FakeControl::Sent> out;
   for (const FakeAnswer& a : FakeCatalogAnswers()) out.push_back({3, 0, *a.text});
+  for (const std::string& text : FakeCounterCommands()) out.push_back({2, 1, text});
   out.push_back({3, 0, "dbcc traceon(1202) "});
   return out;
 }

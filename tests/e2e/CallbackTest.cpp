@@ -93,7 +93,7 @@ TEST_F(Callbacks, ARefusedTraceFlagKeepsTheConnectionOfAStepwiseClient) {
   EXPECT_EQ(vkl_close(id, nullptr), 0);
   EXPECT_EQ(vkl_connect_drop(id), 0);
   EXPECT_EQ(ServerLog("VELKOR_NOTRACE"),
-            (Log{Login("monitor"), Command("vkr_status server"), Closed()}));
+            Then({{Login("monitor"), Command("vkr_status server")}, CounterLocation(), {Closed()}}));
   EXPECT_EQ(ServerLog("ZARNEX_NOTRACE"),
             Then({{Login("monitor"), Command("select show_role()")}, CatalogFirstLoad(),
                   {Command("dbcc traceon(1202) "), Closed()}}));

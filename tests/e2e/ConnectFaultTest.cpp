@@ -80,9 +80,18 @@ std::string LoginOf(const std::string& server, int32_t at) {
   return user;
 }
 
+// Whether the request is one of the counter set's questions whose answer
+// it needs: a group it uses loses its names when the answer is garbled
+// (the shipped server's version uses neither "performance" nor "config").
+bool NeededCounterAnswer(const std::string& request) {
+  return request.rfind("vkr_show counter", 0) == 0 && request != "vkr_show counter,performance" &&
+         request != "vkr_show counter,config";
+}
+
 Outcome Expected(int mode, const std::string& server, const sim::MetFault& met) {
   using Kind = sim::Fault::Kind;
   const bool login = met.request.rfind("login ", 0) == 0;
+  const bool counters = NeededCounterAnswer(met.request);
   const Outcome connects{true, {}};
   if (!met.applied) return connects;
   switch (met.fault.kind) {
@@ -109,6 +118,7 @@ Outcome Expected(int mode, const std::string& server, const sim::MetFault& met) 
       if (met.request == vkltest::kNames) return {false, Library(37, 2, "Internal error.", 58)};
       if (met.request == vkltest::kDevices) return {false, Library(37, 2, "Internal error.", 64)};
       if (met.request == vkltest::kEngines) return {false, Library(37, 2, "Internal error.", 65)};
+      if (counters) return {false, Library(37, 2, "Internal error.", 0)};
       return connects;  // the Corvath Server's version text is not read
     case Kind::GarbleLength:
       // An overlong server name is cut to its column and names no server.
@@ -120,6 +130,7 @@ Outcome Expected(int mode, const std::string& server, const sim::MetFault& met) 
                                "procedure has been run",
                                110)};
       }
+      if (counters) return {false, Library(37, 2, "Internal error.", 0)};
       return connects;
   }
   return connects;
@@ -235,12 +246,13 @@ TEST_P(ConnectFault, AtEveryRequest) {
         ASSERT_FALSE(told.empty());
         Told first = want.first;
         first.clientId = c.flavour == Flavour::InSteps ? id : 0;
-        const bool registered = server == "ZARNEX_SIM" && met[0].request.rfind("login ", 0) != 0 &&
-                                met[0].request != "select show_role()";
+        const bool registered = (server == "ZARNEX_SIM" && met[0].request.rfind("login ", 0) != 0 &&
+                                 met[0].request != "select show_role()") ||
+                                met[0].request.rfind("vkr_show counter", 0) == 0;
         if (c.flavour == Flavour::InOneCall && registered) {
-          // The catalog is loaded and the trace flag set once the client is
-          // registered, so their reports carry the id of a client that is
-          // then removed.
+          // The catalog is loaded, the counter set made and the trace flag
+          // set once the client is registered, so their reports carry the
+          // id of a client that is then removed.
           EXPECT_NE(told[0].clientId, 0);
           first.clientId = told[0].clientId;
           int mode = 0;

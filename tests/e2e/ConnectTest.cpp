@@ -22,13 +22,13 @@ struct Success {
 
 const Success kSuccesses[] = {
     {"LiveAsMonitor", VKL_SERVER_MODE_LIVE, "VELKOR_SIM", "monitor",
-     {Login("monitor"), Command("vkr_status server"), Closed()},
+     Then({{Login("monitor"), Command("vkr_status server")}, CounterLocation(), {Closed()}}),
      Then({{Login("monitor"), Command("select show_role()")}, CatalogFirstLoad(),
            {Command("dbcc traceon(1202) "), Closed()}}),
      {}},
     // viewer lacks sa_role, so the Zarnex Server sees the probe account next.
     {"LiveAsViewerThroughTheProbe", VKL_SERVER_MODE_LIVE, "VELKOR_SIM", "viewer",
-     {Login("viewer"), Command("vkr_status server"), Closed()},
+     Then({{Login("viewer"), Command("vkr_status server")}, CounterLocation(), {Closed()}}),
      Then({{Login("viewer"), Command("select show_role()"), Closed(), Login("probe"),
             Command("select show_role()")},
            CatalogFirstLoad(),
@@ -130,9 +130,8 @@ TEST(ConnectsAgain, AfterCloseAndBesideAnotherClient) {
   Forget();
 
   ASSERT_EQ(vkl_connect_ex(first), 0);
-  const Log once = {Login("monitor"), Command("vkr_status server"), Closed()};
-  Log twice = once;
-  twice.insert(twice.end(), {Login("monitor"), Command("vkr_status server")});
+  const Log once = Then({{Login("monitor"), Command("vkr_status server")}, CounterLocation(), {Closed()}});
+  const Log twice = Then({once, {Login("monitor"), Command("vkr_status server")}, CounterLocation()});
   EXPECT_EQ(ServerLog("VELKOR_SIM"), twice);
   EXPECT_EQ(ServerLog("CORVATH_SIM"), (Log{Login("monitor"), Command("cv_status version")}));
   EXPECT_EQ(vkl_close(first, nullptr), 0);

@@ -19,6 +19,7 @@
 
 #include "platform/gald/gald.h"
 #include "platform/nr/endpoint.h"
+#include "sim/VelkorCounters.h"
 #include "sim/World.h"
 #include "tests/support/CatalogTexts.h"
 #include "tests/support/ReportedError.h"
@@ -101,6 +102,16 @@ inline Log CatalogFirstLoad(bool dataCaches = true) {
   }
   log.push_back(Command(vkltest::kDevices));
   log.push_back(Command(vkltest::kEngines));
+  return log;
+}
+
+// What the Velkor Server receives while a live client makes its counter
+// set: the groups, then each group whose name can go into a command, of a
+// model of the default size.
+inline Log CounterLocation() {
+  Log log{Command("vkr_show counter")};
+  for (const sim::SimCounterGroup& g : sim::counterInventory(sim::ModelSettings{}))
+    if (g.name != "Page I/Os") log.push_back(Command("vkr_show counter," + g.name));
   return log;
 }
 
