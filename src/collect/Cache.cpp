@@ -302,5 +302,6 @@ int Cache::Load(ServerControl* control) {
   if (on(CacheLoad::ProcessList) && LoadProcessData(control) != 0) return 1;
   if (on(CacheLoad::AppList) && LoadAppData(control) != 0) return 1;
   if (on(CacheLoad::ZNName) && LoadZNNameData(control) != 0) return 1;
+  if (fakeData_ == 1 && sampleData_.Load(refreshCount) != 0) return 1;
   return 0;
 }

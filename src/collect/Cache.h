@@ -15,6 +15,7 @@
 
 #include "src/collect/CacheMember.h"
 #include "src/collect/Clock.h"
+#include "src/collect/FakeData.h"
 #include "src/collect/MemUsage.h"
 #include "src/collect/ZNDatabase.h"
 #include "src/collect/ZNObject.h"
@@ -218,6 +219,8 @@ class Cache : public Base {
   void IncrementRefreshCount() { ++refreshCount; }
   // Whether every database's objects were read by the all-objects loader.
   bool AllObjectsLoaded() const { return allObjectsLoaded_; }
+  // The built-in sample data served while property 2 is on.
+  FakeData* GetPtrFakeData() { return &sampleData_; }
 
  private:
   // The loaders' send-and-read: sets and sends the text, and gives result
@@ -235,6 +238,7 @@ class Cache : public Base {
   int LoadConfigValue(ServerControl* control, const char* text, int32_t* value);
   int DeclareTables();
 
+  FakeData sampleData_{GetPtrError()};
   Clock clock_;
   CacheMemberList deviceList_;
   CacheMemberList engineList_;

@@ -190,7 +190,8 @@ int Cache::Initialize(ServerControl* control) {
   cacheNamesRead_ = false;
   allObjectsLoaded_ = false;
   objectsLoadedDbs_.clear();
-  return DeclareTables();
+  if (DeclareTables() != 0) return 1;
+  return sampleData_.Initialize();
 }
 
 int Cache::DeclareTables() {
@@ -234,6 +235,7 @@ int Cache::CleanOutData() {
   engineList_.ClearAndDestroy();
   allObjectsLoaded_ = false;
   objectsLoadedDbs_.clear();
+  if (fakeData_ == 1) sampleData_.CleanOutData();
   return 0;
 }
 

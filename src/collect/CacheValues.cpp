@@ -82,6 +82,7 @@ int32_t Cache::FillDataItemWithValues(DataItem* item) {
     Report(VKL_ERR_INTERNAL, ERR_SRC_LIBRARY, FID_CACHE);
     return 1;
   }
+  if (fakeData_ == 1) return sampleData_.FillDataItem(item);
   item->DeleteContentsOfItemLists();
   Filler fill(item);
   const int32_t stat = item->GetStat();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/collect/Cache.h"
 #include "src/collect/FakeData.h"
 #include "src/core/DataItemIds.h"
 #include "src/view/DataItem.h"
@@ -336,6 +337,79 @@ TEST_F(FakeDataTest, LoadTimeIsTheClocksForm) {
   EXPECT_EQ(Clock::FormatTime(std::chrono::sys_days{std::chrono::year{1900} / 1 / 1} + std::chrono::days{at.days} +
                               std::chrono::seconds{at.ticks / 300}),
             text);
+}
+
+// The catalog cache with property 2: its loads end with the sample data's,
+// every item it fills comes from there, and the sample rows outlive the
+// property being switched off.
+class CacheSampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(cache.Initialize(nullptr), 0);
+    Reports().clear();
+  }
+  int Refresh() {
+    cache.IncrementRefreshCount();
+    return cache.Load(nullptr);
+  }
+  void SetSample(int on) { ASSERT_EQ(cache.SetProperty(CACHE_PROPERTY_FAKE_DATA, &on), 0); }
+  std::vector<std::string> CacheNames() {
+    DataItem item(DI_DATA_CACHE_NAME, S1, 1, 5, reporter.error());
+    std::vector<std::string> names;
+    if (cache.FillDataItemWithValues(&item) != 0) return {"<failed>"};
+    for (uint32_t k = 0; k < countertest::ValueCount(item); ++k)
+      names.push_back(countertest::Value(item, k)->GetOVStringItem());
+    return names;
+  }
+
+  countertest::Reporter reporter;
+  Cache cache{nullptr, reporter.error()};
+};
+
+TEST_F(CacheSampleDataTest, ServesTheSampleDataWhileThePropertyIsOn) {
+  const std::vector<std::string> sample = {"cache_0", "cache_1", "cache_2", "cache_3"};
+  SetSample(1);
+  ASSERT_EQ(Refresh(), 0);
+  EXPECT_EQ(CacheNames(), sample);
+  // Items the catalog serves and the sample data does not are refused as
+  // the sample data's.
+  DataItem login(DI_LOGIN_NAME, S1, 1, 3, reporter.error());
+  Reports().clear();
+  EXPECT_EQ(cache.FillDataItemWithValues(&login), 1);
+  EXPECT_EQ(Reports(), (std::vector<Report>{{VKL_ERR_INTERNAL, 3, 2, 0}}));
+
+  // Off: the catalog's own (empty) table; the sample rows stay, also
+  // through a clean-out, and are not loaded.
+  SetSample(0);
+  EXPECT_TRUE(CacheNames().empty());
+  ASSERT_EQ(Refresh(), 0);
+  ASSERT_EQ(Refresh(), 0);
+  ASSERT_EQ(cache.CleanOutData(), 0);
+  EXPECT_EQ(cache.GetPtrFakeData()->GetPtrCacheTable()->GetNumRows(), 4u);
+
+  // On again at refresh 4: the same rows, updated.
+  SetSample(1);
+  ASSERT_EQ(Refresh(), 0);
+  EXPECT_EQ(cache.GetRefreshCount(), 4);
+  EXPECT_EQ(CacheNames(), sample);
+  const ViewTable* statements = cache.GetPtrFakeData()->GetPtrStatementTable();
+  EXPECT_EQ(statements->GetNumRows(), 3u);
+  EXPECT_EQ(TextOf(statements, DI_CUR_STMT_ACT_STP_NAME, 1), "sp_quorl");
+
+  // A clean-out while on empties the sample rows.
+  ASSERT_EQ(cache.CleanOutData(), 0);
+  EXPECT_TRUE(CacheNames().empty());
+}
+
+TEST_F(CacheSampleDataTest, ConnectTimeLoadMakesTheRowsWhenSwitchedOnBefore) {
+  SetSample(1);
+  ASSERT_EQ(cache.Load(nullptr), 0);
+  EXPECT_EQ(CacheNames().size(), 4u);
+  ASSERT_EQ(Refresh(), 0);
+  EXPECT_EQ(CacheNames().size(), 4u);
+  // A new connection starts again from empty tables.
+  ASSERT_EQ(cache.Initialize(nullptr), 0);
+  EXPECT_TRUE(CacheNames().empty());
 }
 
 }  // namespace
