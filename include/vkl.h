@@ -293,6 +293,42 @@ typedef int (*VKL_ERROR_CALLBACK)(int clientId, int errorCode, int severity, int
  * data. The result is ignored. */
 typedef int (*VKL_CALLBACK)(int clientId, int commandId, void *userData);
 
+/* ---- filters and alarms --------------------------------------------------- */
+
+/* Filter types of vkl_create_filter: a row passes when the item's value ... */
+#define VKL_FILTER_EQUAL       1 /* matches one of the values (text: one "%" wildcard) */
+#define VKL_FILTER_NOT_EQUAL   2 /* matches none of the values */
+#define VKL_FILTER_LOWER_LIMIT 3 /* is not less than the one value */
+#define VKL_FILTER_UPPER_LIMIT 4 /* is not greater than the one value */
+#define VKL_FILTER_RANGE       5 /* lies within the two values, both included */
+#define VKL_FILTER_TOP_N       6 /* is among the N largest (one int N, value data type 5) */
+
+/* Action types of vkl_create_alarm. */
+#define VKL_ALARM_ACTION_LOG      1 /* the Corvath Server logs it (historical) */
+#define VKL_ALARM_ACTION_EXECUTE  2 /* the Corvath Server acts on it (historical) */
+#define VKL_ALARM_ACTION_CALLBACK 3 /* the library calls the client back (live) */
+
+/* One key column of the data buffer in the row that fired: the key's data
+ * item, its name text, its data type and its value (a text pointer, double,
+ * int or long by data type; zero for other types). Valid during the
+ * callback only. */
+typedef struct {
+  VKL_DATAITEM item;
+  const char *name;
+  int dataType;
+  VKL_VALUE value;
+} VKL_ALARM_KEY;
+
+/* Alarm callback of clients made by vkl_connect. Every pointer is valid
+ * during the call only. The result is ignored. */
+typedef int (*VKL_ALARM_CALLBACK)(int clientId, int viewId, int alarmId, void *userData,
+                                  const char *actionText, const char *timeStamp,
+                                  const VKL_DATAITEM *item, const char *itemName,
+                                  const char *statName, int valueDataType,
+                                  const VKL_VALUE *value, const VKL_VALUE *threshold,
+                                  const char *serverName, int keyCount,
+                                  const VKL_ALARM_KEY *keys);
+
 /* ---- clients: connect properties, server modes, command information ------ */
 
 /* Actions of vkl_connect_props. */

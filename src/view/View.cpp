@@ -71,7 +71,7 @@ int32_t View::ApplyFilters()
     return 1;
 }
 
-int32_t View::ApplyAlarms(DataCenter*, int32_t)
+int32_t View::ApplyAlarms(AlarmClientContext*, int32_t)
 {
     trace(TRACE_ERR, "%s", kOverride);
     return 1;

@@ -15,7 +15,7 @@
 #include "src/core/VKLTable.h"
 #include "vkl.h"
 
-class DataCenter;
+class AlarmClientContext;
 class ServerControl;
 class StatementGroup;
 
@@ -38,7 +38,7 @@ public:
 
     // The refresh operations; the base versions trace and fail.
     virtual int32_t ApplyFilters();
-    virtual int32_t ApplyAlarms(DataCenter* context, int32_t flag);
+    virtual int32_t ApplyAlarms(AlarmClientContext* context, int32_t flag);
     virtual int32_t CalculateDataItems();
     virtual int32_t ClassifyDataItems(VKL_DATAITEM* items, int32_t count);
     virtual StatementGroup* GetPtrStatementGroup(int32_t serverType);
@@ -51,6 +51,8 @@ public:
     int32_t IsConstructed() const { return constructed_; }
     // Hands out the next filter id: 1, 2, 3 ... never reused.
     int32_t AssignFilterId() { return nextFilterId_++; }
+    // Hands out the next alarm id, numbered per view like the filters'.
+    int32_t AssignAlarmId() { return nextAlarmId_++; }
 
     DataItemList* GetPtrDataItemList() { return &dataItems_; }
     uint32_t GetNumDataItems() const { return dataItems_.GetCount(); }
@@ -79,6 +81,7 @@ private:
     int32_t viewId_ = 0;
     std::unique_ptr<VKLTable> dataBuffer_;
     int32_t nextFilterId_ = 1;
+    int32_t nextAlarmId_ = 1;
     int32_t constructed_ = 0;
 };
 
