@@ -32,4 +32,18 @@ CommandInfo::CommandInfo(int commandId, const std::string& actionText, int alarm
   trace(TRACE_MSG, "MSG: Inside CommandInfo::CommandInfo()\n");
 }
 
+void CommandInfo::SetAlarm(const std::string& actionText, int alarmId, VKL_VALUE value,
+                           VKL_DATAITEM dataItem, int row, VKL_VALUE threshold,
+                           const std::string& timeText, int valueDataType, int viewId) {
+  actionText_ = actionText;
+  alarmId_ = alarmId;
+  value_ = value;
+  dataItem_ = VKL_DATAITEM{PopulateDataItemName(dataItem.name), dataItem.stat};
+  row_ = row;
+  threshold_ = threshold;
+  timeText_ = timeText;
+  valueDataType_ = valueDataType;
+  viewId_ = viewId;
+}
+
 int CommandInfo::PopulateDataItemName(int name) { return name > 152 ? 0 : name; }

@@ -47,6 +47,11 @@ class CommandInfo : public Base {
   int GetSource() const { return source_; }
   int GetFunctionId() const { return functionId_; }
 
+  // A firing alarm refills an entry through this.
+  void SetAlarm(const std::string& actionText, int alarmId, VKL_VALUE value,
+                VKL_DATAITEM dataItem, int row, VKL_VALUE threshold, const std::string& timeText,
+                int valueDataType, int viewId);
+
   // The error reporter refills an entry through these.
   void SetMappedSeverity(int value) { mappedSeverity_ = value; }
   void SetMessage(const std::string& text) { message_ = text; }

@@ -489,3 +489,32 @@ int DataCenter::InsertErrorCommandInfo(int commandId, const ErrorDetails& detail
 }
 
 void DataCenter::RemoveCommandInfo(int commandId) { commandInfo_.Remove(commandId); }
+
+std::string DataCenter::GetAlarmServerName() { return cache_.GetServerName(); }
+
+OVTime DataCenter::GetAlarmServerTime() { return cache_.GetClock().GetCurrentTime(); }
+
+void DataCenter::SetCommandInfoAlarm(int commandId, const AlarmDetails& details) {
+  CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry == nullptr) return;
+  try {
+    entry->SetAlarm(details.actionText, details.alarmId, details.value, details.dataItem,
+                    details.row, details.threshold, details.timeText, details.valueDataType,
+                    details.viewId);
+  } catch (const std::bad_alloc&) {
+    trace(TRACE_ERR, "ERR: out of memory in DataCenter::SetCommandInfoAlarm()\n");
+  }
+}
+
+int DataCenter::InsertAlarmCommandInfo(int commandId, const AlarmDetails& details) {
+  std::unique_ptr<CommandInfo> entry;
+  try {
+    entry.reset(new CommandInfo(commandId, details.actionText, details.alarmId, details.value,
+                                details.dataItem, details.row, details.threshold,
+                                details.timeText, details.valueDataType, details.viewId));
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  entry->SetPtrError(&error_);
+  return commandInfo_.Insert(std::move(entry));
+}

@@ -14,6 +14,7 @@
 #include "src/core/Base.h"
 #include "src/core/Error.h"
 #include "src/core/MemberLists.h"
+#include "src/view/Alarm.h"
 #include "vkl.h"
 
 class Counters;
@@ -23,7 +24,7 @@ class ServerControl;
 inline constexpr int FUNC_DATACENTER_INITIALIZE = 39;
 inline constexpr int FUNC_CACHE_PROPERTY = 58;
 
-class DataCenter : public Base, public ErrorClientContext {
+class DataCenter : public Base, public ErrorClientContext, public AlarmClientContext {
  public:
   // A context of the given API version (vkl_connect_alloc passes 2).
   explicit DataCenter(int apiVersion);
@@ -137,6 +138,13 @@ class DataCenter : public Base, public ErrorClientContext {
   void SetCommandInfoError(int commandId, const ErrorDetails& details) override;
   int InsertErrorCommandInfo(int commandId, const ErrorDetails& details) override;
   void RemoveCommandInfo(int commandId) override;
+
+  // AlarmClientContext: what a firing alarm needs (the catalog's server
+  // name and clock, the alarm entries).
+  std::string GetAlarmServerName() override;
+  OVTime GetAlarmServerTime() override;
+  void SetCommandInfoAlarm(int commandId, const AlarmDetails& details) override;
+  int InsertAlarmCommandInfo(int commandId, const AlarmDetails& details) override;
 
  private:
   int Report(int code, int severity, int functionId);
