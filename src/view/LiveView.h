@@ -54,6 +54,20 @@ public:
     StatementGroup* GetPtrStatementGroup(int32_t serverType) override;
     void SetViewId(int32_t id) override;
 
+    // ---- the refresh steps (in the order a refresh calls them) ----------
+    // Each requested item's pending filter becomes its active filter.
+    void SetFilters() override;
+    // The view table's load from what the servers answered; 0 or 1.
+    int32_t LoadDataItems(ServerControl* serverControl) override;
+    int32_t CalculateDataItems() override;
+    // Marks the rows the active filters reject; 0, 2 (no memory, not
+    // reported) or a filter's failure.
+    int32_t ApplyFilters() override;
+    // Rebuilds the data buffer from the rows that passed; 0 or 1 (then the
+    // buffer may be missing or partly filled).
+    int32_t LoadDataBuffer() override;
+    int32_t ApplyAlarms(DataCenter* context, int32_t flag) override;
+
     ViewTable* GetPtrViewTable() const { return viewTable_.get(); }
     Cache* GetPtrCache() const { return cache_; }
     Counters* GetPtrCounters() const { return counters_; }
@@ -127,4 +141,9 @@ private:
     std::unique_ptr<StatementGroup> libraryGroup_;
     std::unique_ptr<StatementGroup> velkorGroup_;
     std::unique_ptr<StatementGroup> zarnexGroup_;
+    // Between ApplyFilters and LoadDataBuffer of one refresh: 1 per
+    // view-table row a filter rejected, 0 for one that passes.
+    std::vector<int32_t> reject_;
+    bool hasReject_ = false;
+    uint32_t passingRows_ = 0;
 };
