@@ -507,6 +507,43 @@ VKL_API int vkl_terminate_playback(int clientId);
 /* Deletes the data files of the recorded sessions firstId to lastId. */
 VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int lastId);
 
+/* ---- views, refresh and read-back ---------------------------------------
+ * A view is a list of data items (name, statistic type) of one client; each
+ * refresh takes one sample of every view of the client, and the values are
+ * read back by row until the next refresh. These functions return 0 done,
+ * 1 failure (reported through the client's error callback) or 10 for a
+ * client id that is not registered. A refresh, vkl_drop_view, vkl_close or
+ * vkl_connect_drop called from inside one of the client's own callbacks
+ * (the refresh callback, an error callback) is refused with code 30 and
+ * changes nothing. */
+
+/* Refresh callback of clients made by vkl_connect: client id, the user
+ * argument given to vkl_refresh, and the text "Called From vkl_refresh".
+ * Called once after every refresh that succeeded. */
+typedef int (*VKL_REFRESH_CALLBACK)(int clientId, void *userArg, const char *text);
+
+/* Creates a view of count items; *viewId gets its id (1, 2, 3 ...). The
+ * view name is used in historical mode only. */
+VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM *items, int count, const char *viewName,
+                            int *viewId);
+VKL_API int vkl_drop_view(int clientId, int viewId);
+/* One sample of every view (clients made by vkl_connect; the callback is
+ * required). sampleCount matters in playback only. */
+VKL_API int vkl_refresh(int clientId, void *userArg, VKL_REFRESH_CALLBACK callback, int sampleCount);
+/* The same for clients made by vkl_connect_alloc, without a callback. */
+VKL_API int vkl_refresh_ex(int clientId, int sampleCount);
+/* The rows of the view's last refresh. */
+VKL_API int vkl_get_row_count(int clientId, int viewId, int *rowCount);
+/* The value of the item in a row (from 0) of the view's last refresh. A text
+ * value (value->s) is a malloc'd copy that the caller frees. */
+VKL_API int vkl_get_dataitem_value(int clientId, int viewId, const VKL_DATAITEM *item, int row,
+                                   VKL_VALUE *value);
+/* Writes, for every view, the statements and commands it sends (one line
+ * each, exactly as sent, under a line naming the view) to standard error
+ * and to the trace hook. 1 for a client without views, and for a client id
+ * that is not registered. */
+VKL_API int vkl_print_server_commands(int clientId);
+
 #ifdef __cplusplus
 }
 #endif

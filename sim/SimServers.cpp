@@ -13,6 +13,7 @@
 #include "sim/Accounts.h"
 #include "sim/CorvathSessions.h"
 #include "sim/VelkorCounters.h"
+#include "sim/ViewAnswers.h"
 #include "sim/Faults.h"
 #include "sim/ZarnexCatalog.h"
 
@@ -195,12 +196,15 @@ protected:
     nr::Steps answer(const std::string& text) override {
         if (text == "vkr_status server") return oneTextRow("server_name", zarnex_);
         if (auto steps = counters_.answer(model_->settings(), text)) return *steps;
+        if (isSummaryCommand(text))
+            if (auto steps = summaries_.answer(summaryFactsOf(*model_), text)) return std::move(*steps);
         return {};
     }
 
 private:
     std::string zarnex_;
     VelkorCounters counters_;
+    VelkorSummaries summaries_;
 };
 
 class ZarnexEndpoint : public SimEndpoint {
@@ -253,6 +257,7 @@ protected:
         if (text == "select @@version") return oneTextRow("version", model_->versionText());
         if (text == "dbcc traceon(1202) ") return {nr::Step::bareResult(NR_RES_SUCCEED)};
         if (auto steps = model_->catalog().answer(catalog_, text)) return *steps;
+        if (auto steps = zarnexViewAnswer(*model_, text)) return std::move(*steps);
         return {};
     }
 

@@ -65,6 +65,10 @@ int32_t summaryWeight(const std::string& column) {
     return 1;
 }
 
+bool isSummaryCommand(const std::string& text) {
+    return text == "vkr_get_summary" || text.rfind(kEnableHead, 0) == 0;
+}
+
 bool parseSummaryEnable(const std::string& rest, EnabledSummary& out) {
     std::string text = rest;
     out = EnabledSummary{};

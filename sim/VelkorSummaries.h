@@ -64,6 +64,10 @@ struct EnabledSummary {
     bool indexFilter = false;
 };
 
+// True for a text that starts as a summary command does (the facts are
+// gathered only for these).
+bool isSummaryCommand(const std::string& text);
+
 // Parses the text after "vkr_enable summary, "; false for anything else.
 bool parseSummaryEnable(const std::string& rest, EnabledSummary& out);
 

@@ -610,7 +610,8 @@ bool isSelectBatch(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
     if (text.compare(i, 6, "select") != 0) return false;
-    return i + 6 == text.size() || !IsWordChar(text[i + 6]);
+    if (i + 6 < text.size() && IsWordChar(text[i + 6])) return false;
+    return text.find("from master..", i) != std::string::npos;
 }
 
 nr::Steps answerSelectBatch(const SqlTables& tables, const std::string& text) {

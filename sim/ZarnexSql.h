@@ -92,7 +92,9 @@ SqlTables sqlTablesOf(const std::vector<LiveProcess>& live, int32_t step, int32_
 inline constexpr const char* kProcessStates[6] = {"running", "runnable", "sleeping",
                                                   "recv sleep", "lock sleep", "send sleep"};
 
-// True for a text that is a batch of selects (its first word is select).
+// True for a text that is a batch of view statements: its first word is
+// select and it reads the master database's tables. Any other text is none
+// of this evaluator's business (the server does not know it).
 bool isSelectBatch(const std::string& text);
 
 // The answer to a batch of view statements over those tables.

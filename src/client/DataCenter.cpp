@@ -7,6 +7,7 @@
 #include "src/access/ServerControl.h"
 #include "src/client/ClientSeams.h"
 #include "src/collect/Counters.h"
+#include "src/view/View.h"
 #include "src/core/Trace.h"
 
 namespace {
@@ -55,6 +56,7 @@ DataCenter::~DataCenter() {
   // The server control goes first: ending it drops the connections, which
   // may still report through this context's reporter.
   DeleteServerControl();
+  views_.ClearAndDestroy();
   counters_.reset();
 }
 
@@ -356,11 +358,11 @@ int DataCenter::Close() {
     return 1;
   }
   // Ending the server control drops its connections, the Velkor Server's
-  // first; the counter set goes with them. The views go here too once the
-  // context holds them. The context stays registered with its properties
-  // and may connect again, in either mode: a playback it had running ends
-  // with the connection.
+  // first; the views and the counter set they read go with them. The
+  // context stays registered with its properties and may connect again, in
+  // either mode: a playback it had running ends with the connection.
   DeleteServerControl();
+  views_.ClearAndDestroy();
   counters_.reset();
   playbackFlag_ = 0;
   if (cache_.CleanOutData() != 0) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "src/client/CommandInfo.h"
 #include "src/collect/Cache.h"
@@ -19,6 +21,7 @@
 
 class Counters;
 class ServerControl;
+class View;
 
 // Function ids of the client context's own operations.
 inline constexpr int FUNC_DATACENTER_INITIALIZE = 39;
@@ -74,6 +77,23 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int InitiatePlayback();
   int TerminatePlayback();
   int DeleteHistoricalDataFiles(int firstId, int lastId);
+
+  // Views, refresh and read-back; each 0 done, 1 failure (reported).
+  int CreateView(const VKL_DATAITEM* items, int count, const char* viewName, int* viewId);
+  int DropView(int viewId);
+  // apiVersion is the calling function's (1 vkl_refresh, 2 vkl_refresh_ex).
+  int Refresh(void* userArg, VKL_REFRESH_CALLBACK callback, int sampleCount, int apiVersion);
+  int GetDataItemValue(int viewId, const VKL_DATAITEM* item, int row, VKL_VALUE* value);
+  int GetRowCount(int viewId, int* rowCount);
+  // The view of that id in *view (may be null); 1 (reported) for none.
+  int ValidateView(int viewId, View** view);
+  // 1 when the client has no views.
+  int PrintServerCommands();
+  // The request with the keys it implies appended; 1 when out of memory.
+  int AddImpliedKeys(const VKL_DATAITEM* items, int count, std::vector<VKL_DATAITEM>& out);
+  // Duplicates and the combination rules of the server's version. 0 / 1.
+  int ValidateDataItems(const VKL_DATAITEM* items, int count);
+  ViewList* GetPtrViewList() { return &views_; }
 
   // The catalog cache's property (only 2, built-in sample data). 0 / 1
   // (reported by the cache).
@@ -154,13 +174,17 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   // The checks InitiateRecording, InitiatePlayback and TerminatePlayback
   // share: connected, a server control, historical mode. 0 / 1 (reported).
   int CheckHistoricalRequest(int functionId, int modeFunctionId);
+  int LiveRefresh();
+  int PlaybackRefresh(int sampleCount);
 
   Error error_;
   CommandInfoList commandInfo_;
   Cache cache_;
+  // After the cache, before the views: the views read both.
+  std::unique_ptr<Counters> counters_;
+  ViewList views_;
   int clientId_ = 0;
   ServerControl* serverControl_ = nullptr;  // owned; ended by DestroyServerControl
-  std::unique_ptr<Counters> counters_;
   int apiVersion_;
   void* userData_ = nullptr;
   std::string applicationName_;

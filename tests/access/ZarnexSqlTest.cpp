@@ -214,10 +214,12 @@ TEST(ZarnexSql, RefusesEveryOtherShapeAsAWholeBatch) {
   }
 }
 
-TEST(ZarnexSql, KnowsABatchOfSelectsByItsFirstWord) {
-  EXPECT_TRUE(sim::isSelectBatch(" select x"));
-  EXPECT_TRUE(sim::isSelectBatch("select"));
-  EXPECT_FALSE(sim::isSelectBatch("selection"));
+TEST(ZarnexSql, KnowsABatchOfViewStatementsByItsFirstWordAndItsTables) {
+  EXPECT_TRUE(sim::isSelectBatch(" select x from master..sysprocesses p"));
+  EXPECT_TRUE(sim::isSelectBatch("select x from master..sysobjects"));
+  EXPECT_FALSE(sim::isSelectBatch("select"));
+  EXPECT_FALSE(sim::isSelectBatch("select no_such_thing"));
+  EXPECT_FALSE(sim::isSelectBatch("selection from master..sysprocesses p"));
   EXPECT_FALSE(sim::isSelectBatch(""));
   EXPECT_FALSE(sim::isSelectBatch("dbcc traceon(1202) "));
 }

@@ -1,0 +1,93 @@
+// The programming interface for views, refresh and read-back. Each function
+// checks the client id and hands the work to one method of the client's
+// context.
+#include "src/client/ClientRegistry.h"
+#include "src/client/DataCenter.h"
+#include "src/core/Error.h"
+#include "src/core/Trace.h"
+#include "vkl.h"
+
+namespace {
+
+constexpr int kFuncDropView = 0;
+constexpr int kFuncRefresh = 32;
+
+int FindClient(int clientId, ClientRef& ref) {
+  if (ValidateDataCenterList() != 0) return VKL_ERR_INVALID_CLIENTID;
+  return ValidateDataCenter(clientId, ref);
+}
+
+int Result(int done) { return done == 0 ? 0 : 1; }
+
+// A call that would free what another call on the client is walking (the
+// call whose callback is running now, or one on another thread) is refused
+// and changes nothing.
+bool RefusedBeside(ClientRef& client, int functionId) {
+  if (!client.OthersInProgress()) return false;
+  client->GetPtrError()->DoErrCallback(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
+                                       functionId);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM* items, int count, const char* viewName,
+                            int* viewId) {
+  trace(TRACE_MSG, "MSG: Inside vkl_create_view()\n");
+  // The client is found inside the writer side, so that no other thread
+  // can drop it between the lookup and the creation.
+  DataCenterListWriteScope write;
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  return Result(client->CreateView(items, count, viewName, viewId));
+}
+
+VKL_API int vkl_drop_view(int clientId, int viewId) {
+  trace(TRACE_MSG, "MSG: Inside vkl_drop_view()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (RefusedBeside(client, kFuncDropView)) return 1;
+  return Result(client->DropView(viewId));
+}
+
+VKL_API int vkl_refresh(int clientId, void* userArg, VKL_REFRESH_CALLBACK callback, int sampleCount) {
+  trace(TRACE_MSG, "MSG: Inside vkl_refresh()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (RefusedBeside(client, kFuncRefresh)) return 1;
+  return Result(client->Refresh(userArg, callback, sampleCount, VKL_API_VER_PRE11_1));
+}
+
+VKL_API int vkl_refresh_ex(int clientId, int sampleCount) {
+  trace(TRACE_MSG, "MSG: Inside vkl_refresh_ex()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (RefusedBeside(client, kFuncRefresh)) return 1;
+  return Result(client->Refresh(nullptr, nullptr, sampleCount, VKL_API_VER_11_1));
+}
+
+VKL_API int vkl_get_row_count(int clientId, int viewId, int* rowCount) {
+  trace(TRACE_MSG, "MSG: Inside vkl_get_row_count()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  return Result(client->GetRowCount(viewId, rowCount));
+}
+
+VKL_API int vkl_get_dataitem_value(int clientId, int viewId, const VKL_DATAITEM* item, int row,
+                                   VKL_VALUE* value) {
+  trace(TRACE_MSG, "MSG: Inside vkl_get_dataitem_value()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  return Result(client->GetDataItemValue(viewId, item, row, value));
+}
+
+VKL_API int vkl_print_server_commands(int clientId) {
+  trace(TRACE_MSG, "MSG: Inside vkl_print_server_commands()\n");
+  ClientRef client;
+  if (FindClient(clientId, client) != 0) return 1;
+  return Result(client->PrintServerCommands());
+}
+
+}  // extern "C"
