@@ -77,16 +77,20 @@ Counters::Counters(const CounterInstances& instances, Error* error)
 Counters::~Counters() = default;
 
 std::unique_ptr<Counters> Counters::Make(const CounterInstances& instances, Error* error) {
-  Counters* made = nullptr;
-  switch (instances.versionCode) {
-    case 2: made = new (std::nothrow) Counters_4_9_2(instances, error); break;
-    case 4: made = new (std::nothrow) Counters_10_0_1(instances, error); break;
-    case 6: made = new (std::nothrow) Counters_11_0(instances, error); break;
-    case 8:
-    case 10: made = new (std::nothrow) Counters_11_1(instances, error); break;
-    default: break;
+  // The pools copy the instance ids, so construction itself may run out of
+  // memory as well as the allocation.
+  try {
+    switch (instances.versionCode) {
+      case 2: return std::make_unique<Counters_4_9_2>(instances, error);
+      case 4: return std::make_unique<Counters_10_0_1>(instances, error);
+      case 6: return std::make_unique<Counters_11_0>(instances, error);
+      case 8:
+      case 10: return std::make_unique<Counters_11_1>(instances, error);
+      default: break;
+    }
+  } catch (const std::bad_alloc&) {
   }
-  return std::unique_ptr<Counters>(made);
+  return nullptr;
 }
 
 Counters_4_9_2::Counters_4_9_2(const CounterInstances& instances, Error* error)
@@ -125,11 +129,17 @@ Counters_11_1::Counters_11_1(const CounterInstances& instances, Error* error)
 Counters_11_1::~Counters_11_1() = default;
 
 int Counters::Initialize(ServerControl* control) {
-  for (CounterPool* pool : pools_)
-    if (pool->Init() != 0) return 1;
-  if (GetLocationDataFromServer(control) != 0) return 1;
-  for (CounterPool* pool : pools_)
-    if (pool->MapNamesToIds(*mapping_) != 0) return 1;
+  try {
+    for (CounterPool* pool : pools_)
+      if (pool->Init() != 0) return 1;
+    if (GetLocationDataFromServer(control) != 0) return 1;
+    for (CounterPool* pool : pools_)
+      if (pool->MapNamesToIds(*mapping_) != 0) return 1;
+  } catch (const std::bad_alloc&) {
+    // Naming and mapping build texts.
+    ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, FID_COUNTERS_LOCATION);
+    return 1;
+  }
   return 0;
 }
 
@@ -229,8 +239,14 @@ int Counters::FillDataItemWithValues(DataItem* item) {
       int isItem = 0;
       int isTable = 0;
       int32_t index = 0;
-      if (pool->FindDataItem(item->GetName(), item->GetLevel(), &isItem, &isTable, &index) == 0)
+      if (pool->FindDataItem(item->GetName(), item->GetLevel(), &isItem, &isTable, &index) != 0) continue;
+      try {
         return pool->FillDataItem(isItem, isTable, index, item) != 0 ? 1 : 0;
+      } catch (const std::bad_alloc&) {
+        // A device index is written as text.
+        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, FID_COUNTER_TABLE);
+        return 1;
+      }
     }
   }
   ReportError(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
