@@ -404,6 +404,36 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
  *  - callback:   a `VKL_CALLBACK` (VKL_PROP_ERROR_CALLBACK), stored at full
  *                width.
  * The password can be set and cleared but never read back.
+ *
+ * Threads. Make the calls for one client from one thread at a time. Any
+ * threads may call at once on different clients, and whatever two threads
+ * do with one client id (or with the ids of each other's clients) corrupts
+ * nothing, frees nothing that is in use, and never blocks:
+ *  - A call on a client that another thread is inside a call on (a connect,
+ *    a close, a callback that is running there ...) is refused at once: it
+ *    does nothing and reports code 30 ("Invalid API Function Invocation
+ *    Sequence.", severity 3, source 2, with the function's id, or 0 for
+ *    vkl_config and vkl_set_charset, which have none). The report reaches the client's callback on the
+ *    refused thread only; for an 11.1 client vkl_get_command_info reads it
+ *    there under command id 0 as any other report, and the other thread's
+ *    reports are not disturbed. The function then returns as on any failure
+ *    (1; null for vkl_change_error_handler); vkl_get_command_info is refused
+ *    with the code 30 returned. The caller may try again once the other
+ *    call has returned; nothing waits, so no callback can deadlock with a
+ *    thread it waits for.
+ *  - A call from inside one of the client's own callbacks, on the thread
+ *    the callback runs on, goes ahead as the client's own (it may read and
+ *    set properties and command information); vkl_connect_ex, vkl_close,
+ *    vkl_connect_drop and vkl_disconnect are refused there with 30, since
+ *    the call whose callback runs still uses the client.
+ *  - A client is found by its id only once it is fully built: vkl_connect
+ *    builds its client (the trace flag included) before another thread's
+ *    call on the id can pass, and vkl_connect_alloc's client is complete
+ *    when registered. A drop of an id another thread has just been given
+ *    either removes the client (0) or finds none (10), and the thread given
+ *    the id is told nothing of it.
+ *  - Once a client is dropped or disconnected, every later call with its id
+ *    returns 10 (or the function's own failure value); ids are never reused.
  */
 
 /* A new client of API version 11.1 (not yet connected) in *clientId. */
@@ -423,7 +453,7 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
                               int *outLength);
 /* Connects an 11.1 client with its properties. Refused (1, code 30
  * reported) while another call on the same client is in progress, as for
- * vkl_connect_drop. */
+ * vkl_connect_drop (see "Threads" above). */
 VKL_API int vkl_connect_ex(int clientId);
 /* Ends the connection of an 11.1 client; the client keeps its properties
  * and may connect again. reserved is not used. Refused (1, code 30 reported)
@@ -433,7 +463,8 @@ VKL_API int vkl_close(int clientId, void *reserved);
 /* Removes an 11.1 client once it is closed. Like vkl_disconnect, it is
  * refused (1, code 30 reported) while another call on the same client is in
  * progress: from inside one of the client's callbacks, or on another thread;
- * the caller may try again once that call has returned. */
+ * the caller may try again once that call has returned (see "Threads"
+ * above). */
 VKL_API int vkl_connect_drop(int clientId);
 /* Closes and removes a client made by vkl_connect. */
 VKL_API int vkl_disconnect(int clientId);

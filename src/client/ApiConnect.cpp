@@ -9,6 +9,7 @@
 
 #include "platform/pw/pw.h"
 #include "src/client/ClientRegistry.h"
+#include "src/client/CommandInfo.h"
 #include "src/client/DataCenter.h"
 #include "src/client/ProcessSetup.h"
 #include "src/core/Error.h"
@@ -25,24 +26,24 @@ constexpr int kFuncConnect = 5;
 constexpr int kFuncConnectAlloc = 6;
 constexpr int kFuncConnectDrop = 7;
 constexpr int kFuncConnectEx = 8;
+constexpr int kFuncConnectProps = 9;
 constexpr int kFuncDisconnect = 18;
 constexpr int kFuncGetConnectionState = 23;
+// The report of a refused call of a function that has no id of its own.
+constexpr int kFuncNone = 0;
 
 int Report(DataCenter* client, int code, int severity, int functionId) {
   return client->GetPtrError()->DoErrCallback(code, severity, ERR_SRC_LIBRARY, functionId);
 }
 
-// The registry checks every client-id function makes first: 0 and the
-// client held in ref, or 10.
-int FindClient(int clientId, ClientRef& ref) {
-  if (ValidateDataCenterList() != 0) return VKL_ERR_INVALID_CLIENTID;
-  return ValidateDataCenter(clientId, ref);
-}
+// What a function returns when FindClient failed: 10 for no such client,
+// else 1 (the refusal has been reported).
+int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; }
 
 // A function that is not offered: 1 always, after the version check.
 int NotOffered(int clientId, int functionId) {
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, functionId)) return NotFound(found);
   if (client->GetApiVersion() != VKL_API_VER_11_1)
     Report(client.get(), VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, functionId);
   return 1;
@@ -55,12 +56,11 @@ void CallDirect(VKL_ERROR_CALLBACK callback, int code, const char* text) {
 // Removes the client after its own checks; the codes are those of the
 // calling function.
 int RemoveClient(ClientRef& client, int functionId) {
-  const int id = client->GetClientId();
-  const int removed = RemoveDataCenterFromList(id, &client);
+  const int removed = RemoveDataCenterFromList(client);
   if (removed == 0) return 0;
   if (removed == kRemoveInUse) {
-    // A callback of a call on this client is running (or another thread
-    // is inside a call on it): the context must outlive that call.
+    // A callback of a call on this client is running on this thread: the
+    // context must outlive that call.
     Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, functionId);
   } else {
     Report(client.get(), VKL_ERR_INTERNAL, ERR_SEV_FAILURE, functionId);
@@ -92,13 +92,15 @@ VKL_API int vkl_connect_alloc(VKL_CALLBACK callback, int* clientId) {
   // threads; nothing is reported in between.
   VKL_CALLBACK value = callback;
   context->ConnectProps(VKL_ACTION_SET, VKL_PROP_ERROR_CALLBACK, &value, -1, nullptr);
-  DataCenter* made = context.get();
-  if (AddDataCenterToList(context) != 0) {
+  // The id is read as the client is registered: from then on another
+  // thread may drop it, so nothing here touches it again.
+  int id = 0;
+  if (AddDataCenterToList(context, &id) != 0) {
     ProcessErrorReporter()->DoErrCallback(VKL_ERR_INTERNAL, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
                                           kFuncConnectAlloc);
     return 1;  // context still owns it and deletes it
   }
-  *clientId = made->GetClientId();
+  *clientId = id;
   return 0;
 }
 
@@ -166,26 +168,24 @@ VKL_API int vkl_connect(int serverMode, const char* server, const char* user,
   }
   secret.Clear();
 
-  DataCenter* made = context.get();
-  if (AddDataCenterToList(context) != 0) {
+  // Registered already inside its gate: until this connect has finished
+  // building it, a call from another thread that finds it by id is refused.
+  int id = 0;
+  ClientRef client;
+  if (AddDataCenterToList(context, &id, &client) != 0) {
     reporter->DoErrCallback(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, kFuncConnect);
     reporter->SetDeliverUnregistered(false);
     return 1;
   }
   // Registered: its reports now carry the client id, and the setting above
-  // no longer applies (it is left alone, as other threads may now report
-  // through the context).
-  const int id = made->GetClientId();
+  // no longer applies.
   if (serverMode != VKL_SERVER_MODE_HISTORICAL) {
-    ClientRef client;
-    if (ValidateDataCenter(id, client) == 0) {
-      if (client->LoadCache() != 0 || client->MakeCounters(kFuncConnect) != 0 ||
-          client->TurnOnTraceFlags() != 0) {
-        // Ended even when another call holds it (its callback passed the
-        // id on): the caller never learns the id, so nobody else could.
-        RemoveHeldDataCenterFromList(client);
-        return 1;
-      }
+    if (client->LoadCache() != 0 || client->MakeCounters(kFuncConnect) != 0 ||
+        client->TurnOnTraceFlags() != 0) {
+      // Ended even when another thread holds it (a callback passed the id
+      // on): the caller never learns the id, so nobody else could.
+      RemoveDataCenterFromList(client);
+      return 1;
     }
   }
   *clientId = id;
@@ -196,22 +196,22 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void* buff
                               int* outLength) {
   trace(TRACE_MSG, "MSG: Inside vkl_connect_props()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncConnectProps)) return NotFound(found);
   return client->ConnectProps(action, property, buffer, length, outLength) == 0 ? 0 : 1;
 }
 
 VKL_API int vkl_connect_ex(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_connect_ex()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncConnectEx)) return NotFound(found);
   if (!client->HasErrorCallback()) return 1;
   if (client->GetApiVersion() != VKL_API_VER_11_1) {
     Report(client.get(), VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncConnectEx);
     return 1;
   }
-  // From inside one of this client's callbacks (or beside another call on
-  // it) that call may be the connect itself, with its server control half
-  // made: a second connect would replace it under its feet.
+  // From inside one of this client's callbacks that call may be the
+  // connect itself, with its server control half made: a second connect
+  // would replace it under its feet.
   if (client.OthersInProgress()) {
     Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncConnectEx);
     return 1;
@@ -223,9 +223,9 @@ VKL_API int vkl_close(int clientId, void* reserved) {
   trace(TRACE_MSG, "MSG: Inside vkl_close()\n");
   (void)reserved;
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
-  // From inside one of this client's callbacks (or beside another call on
-  // it) the connection is still in use by that call.
+  if (const int found = FindClient(clientId, client, kFuncClose)) return NotFound(found);
+  // From inside one of this client's callbacks the connection is still in
+  // use by that call.
   if (client->GetApiVersion() == VKL_API_VER_11_1 && client.OthersInProgress()) {
     Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncClose);
     return 1;
@@ -236,7 +236,7 @@ VKL_API int vkl_close(int clientId, void* reserved) {
 VKL_API int vkl_connect_drop(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_connect_drop()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncConnectDrop)) return NotFound(found);
   if (client->GetApiVersion() != VKL_API_VER_11_1) {
     Report(client.get(), VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncConnectDrop);
     return 1;
@@ -251,7 +251,7 @@ VKL_API int vkl_connect_drop(int clientId) {
 VKL_API int vkl_disconnect(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_disconnect()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncDisconnect)) return NotFound(found);
   if (client->GetApiVersion() != VKL_API_VER_PRE11_1) {
     Report(client.get(), VKL_ERR_INVALID_API_CALL, ERR_SEV_FAILURE, kFuncDisconnect);
     return 1;
@@ -266,7 +266,7 @@ VKL_API int vkl_config(int clientId, int action, int property, void* buffer, int
   (void)length;
   (void)outLength;
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return 1;
+  if (FindClient(clientId, client, kFuncNone) != 0) return 1;
   if (buffer == nullptr) return 1;
   return client->SetProperty(property, buffer) == 0 ? 0 : 1;
 }
@@ -274,7 +274,7 @@ VKL_API int vkl_config(int clientId, int action, int property, void* buffer, int
 VKL_API VKL_ERROR_CALLBACK vkl_change_error_handler(int clientId, VKL_ERROR_CALLBACK callback) {
   trace(TRACE_MSG, "MSG: Inside vkl_change_error_handler()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return nullptr;
+  if (FindClient(clientId, client, kFuncChangeErrorHandler) != 0) return nullptr;
   if (callback == nullptr) {
     Report(client.get(), VKL_ERR_INVALID_PARAMETER, ERR_SEV_FAILURE, kFuncChangeErrorHandler);
     return nullptr;
@@ -289,7 +289,7 @@ VKL_API VKL_ERROR_CALLBACK vkl_change_error_handler(int clientId, VKL_ERROR_CALL
 VKL_API int vkl_set_charset(int clientId, const char* charset) {
   trace(TRACE_MSG, "MSG: Inside vkl_set_charset()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncNone)) return NotFound(found);
   if (charset == nullptr) return 1;
   client->SetCharset(charset);
   return 0;
@@ -374,7 +374,21 @@ VKL_API int vkl_get_command_info(int clientId, int commandId, int infoType, void
                                  int* outLength) {
   trace(TRACE_MSG, "MSG: Inside vkl_get_command_info()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  const bool found =
+      ValidateDataCenterList() == 0 && ValidateDataCenter(clientId, client) == 0;
+  const bool entered = found && client.Enter();
+  // Not inside a call of its own on this client (another thread's, or none
+  // on this thread): the callback running may be that of a refusal, whose
+  // details this thread keeps, even when the other thread has dropped the
+  // client since.
+  if (!entered || !client.OthersInProgress()) {
+    if (const CommandInfo* refusal = RefusalBeingReported(clientId, commandId))
+      return refusal->Read(infoType, buffer, outLength);
+  }
+  if (!found) return VKL_ERR_INVALID_CLIENTID;
+  // Its codes are returned, never reported, so a refusal reports nothing.
+  if (!entered) return VKL_ERR_INVALID_SEQUENCE;
+  if (client->IsOrphaned()) return VKL_ERR_INVALID_CLIENTID;
   return client->GetCommandInfo(commandId, infoType, buffer, outLength);
 }
 

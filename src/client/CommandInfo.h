@@ -26,6 +26,10 @@ class CommandInfo : public Base {
   // The public name id of a data item name, 0 for an internal one (above 152).
   static int PopulateDataItemName(int name);
 
+  // One detail (VKL_INFO_*) into buffer, as vkl_get_command_info hands it
+  // out; 0 or a code, never reported.
+  int Read(int infoType, void* buffer, int* outLength) const;
+
   int GetCommandId() const { return commandId_; }
   int GetKind() const { return kind_; }
   void SetKind(int kind) { kind_ = kind; }

@@ -152,7 +152,7 @@ int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
         case VKL_PROP_PACKETSIZE: packetSize_ = *static_cast<int*>(buffer); return 0;
         case VKL_PROP_SERVERMODE: serverMode_ = *static_cast<int*>(buffer); return 0;
         case VKL_PROP_SPARE: spare_ = *static_cast<void**>(buffer); return 0;
-        case VKL_PROP_USERDATA: userData_ = *static_cast<void**>(buffer); return 0;
+        case VKL_PROP_USERDATA: userData_.store(*static_cast<void**>(buffer), std::memory_order_relaxed); return 0;
         default: return 1;
       }
     }
@@ -181,7 +181,7 @@ int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
         case VKL_PROP_PACKETSIZE: *static_cast<int*>(buffer) = packetSize_; return 0;
         case VKL_PROP_SERVERMODE: *static_cast<int*>(buffer) = serverMode_; return 0;
         case VKL_PROP_SPARE: *static_cast<void**>(buffer) = spare_; return 0;
-        case VKL_PROP_USERDATA: *static_cast<void**>(buffer) = userData_; return 0;
+        case VKL_PROP_USERDATA: *static_cast<void**>(buffer) = GetUserData(); return 0;
         default: return 1;
       }
     }
@@ -199,7 +199,7 @@ int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
         case VKL_PROP_PACKETSIZE: packetSize_ = 0; return 0;
         case VKL_PROP_SERVERMODE: serverMode_ = VKL_SERVER_MODE_LIVE; return 0;
         case VKL_PROP_SPARE: spare_ = nullptr; return 0;
-        case VKL_PROP_USERDATA: userData_ = nullptr; return 0;
+        case VKL_PROP_USERDATA: userData_.store(nullptr, std::memory_order_relaxed); return 0;
         default: return 1;
       }
     }
@@ -391,63 +391,7 @@ int DataCenter::GetCommandInfo(int commandId, int infoType, void* buffer, int* o
   CommandInfo* entry = commandInfo_.Search(commandId);
   if (entry == nullptr) return VKL_ERR_INVALID_COMMANDID;
   if (apiVersion_ != VKL_API_VER_11_1) return VKL_ERR_INVALID_API_CALL;
-  if (buffer == nullptr && outLength == nullptr) return VKL_ERR_INVALID_PARAMETER;
-  const bool text = infoType == VKL_INFO_ALARM_ACTION || infoType == VKL_INFO_ALARM_TIME ||
-                    infoType == VKL_INFO_ERROR_MESSAGE;
-  if (buffer == nullptr && !text) return VKL_ERR_INVALID_PARAMETER;
-  if (entry->GetKind() == CMDINFO_KIND_ALARM) {
-    if (infoType >= VKL_INFO_ERROR_MAPPED_SEVERITY && infoType <= VKL_INFO_ERROR_FUNCTIONID)
-      return VKL_ERR_INVALID_INFOTYPE_CONTEXT;
-  } else if (entry->GetKind() == CMDINFO_KIND_ERROR) {
-    if (infoType >= VKL_INFO_ALARM_ACTION && infoType <= VKL_INFO_ALARM_VIEWID)
-      return VKL_ERR_INVALID_INFOTYPE_CONTEXT;
-  } else {
-    return VKL_ERR_INTERNAL;
-  }
-
-  auto giveText = [&](const std::string& value) {
-    if (buffer != nullptr) {
-      char* copy = HeapCopy(value);
-      if (copy == nullptr) return VKL_ERR_NO_MEMORY;
-      *static_cast<char**>(buffer) = copy;
-    }
-    if (outLength != nullptr) *outLength = static_cast<int>(value.size());
-    return 0;
-  };
-  auto giveInt = [&](int value) {
-    *static_cast<int*>(buffer) = value;
-    return 0;
-  };
-  auto giveValue = [&](VKL_VALUE value) {
-    std::memcpy(buffer, &value, sizeof value);
-    return 0;
-  };
-
-  switch (infoType) {
-    case VKL_INFO_ALARM_ACTION: return giveText(entry->GetActionText());
-    case VKL_INFO_ALARM_ID: return giveInt(entry->GetAlarmId());
-    case VKL_INFO_ALARM_VALUE: return giveValue(entry->GetValue());
-    case VKL_INFO_ALARM_DATAITEM: {
-      auto* pair = static_cast<VKL_DATAITEM*>(std::malloc(sizeof(VKL_DATAITEM)));
-      if (pair == nullptr) return VKL_ERR_NO_MEMORY;
-      *pair = entry->GetDataItem();
-      *static_cast<VKL_DATAITEM**>(buffer) = pair;
-      return 0;
-    }
-    case VKL_INFO_ALARM_ROW: return giveInt(entry->GetRow());
-    case VKL_INFO_ALARM_THRESHOLD: return giveValue(entry->GetThreshold());
-    case VKL_INFO_ALARM_TIME: return giveText(entry->GetTimeText());
-    case VKL_INFO_ALARM_DATATYPE: return giveInt(entry->GetValueDataType());
-    case VKL_INFO_ALARM_VIEWID: return giveInt(entry->GetViewId());
-    case VKL_INFO_RESERVED: return giveInt(entry->GetReserved());
-    case VKL_INFO_ERROR_MAPPED_SEVERITY: return giveInt(entry->GetMappedSeverity());
-    case VKL_INFO_ERROR_MESSAGE: return giveText(entry->GetMessage());
-    case VKL_INFO_ERROR_CODE: return giveInt(entry->GetErrorCode());
-    case VKL_INFO_ERROR_SEVERITY: return giveInt(entry->GetSeverity());
-    case VKL_INFO_ERROR_SOURCE: return giveInt(entry->GetSource());
-    case VKL_INFO_ERROR_FUNCTIONID: return giveInt(entry->GetFunctionId());
-    default: return VKL_ERR_INTERNAL;
-  }
+  return entry->Read(infoType, buffer, outLength);
 }
 
 bool DataCenter::ContainsCommandInfo(int commandId) { return commandInfo_.Contains(commandId); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/CallGate.h"
 #include "src/client/CommandInfo.h"
 #include "src/collect/Cache.h"
 #include "src/client/SecretText.h"
@@ -114,7 +115,9 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   Cache* GetPtrCache() { return &cache_; }
   // The live connection's counter set; null when there is none.
   Counters* GetPtrCounter() const { return counters_.get(); }
-  void* GetUserData() const { return userData_; }
+  // Read whole even while another thread's call sets it (a refusal's report
+  // hands it to the callback).
+  void* GetUserData() const { return userData_.load(std::memory_order_relaxed); }
   int GetClientId() const { return clientId_; }
   // Stores the id the registry gave, here and in the error reporter.
   void SetClientId(int id);
@@ -133,8 +136,12 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   void SetPlaybackFlag(int flag) { playbackFlag_ = flag; }
   const std::string& GetCharset() const { return charset_; }
 
-  // Library calls in progress on this context (each registry lookup for a
-  // call holds one); the context is not freed while another is running.
+  // The gate a call passes before it touches this context (see
+  // ClientRegistry.h).
+  vkl::os::CallGate& GetCallGate() { return gate_; }
+
+  // Holds on this context (each registry lookup for a call takes one); the
+  // context is not freed while one is held.
   void BeginCall() { callsInProgress_.fetch_add(1, std::memory_order_acq_rel); }
   // Ends one call. True when the registry had let go of the context and
   // this was the last call on it: the caller then deletes it. The count is
@@ -146,12 +153,16 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int CallsInProgress() const {
     return callsInProgress_.load(std::memory_order_acquire) & ~kOrphaned;
   }
-  // Marks a context that the registry has let go of while calls still hold
-  // it; made by one of those holds, so the mark and the count change as one.
+  // Marks a context that the registry has let go of; made by one of its
+  // holds, so the mark and the count change as one, and whichever hold ends
+  // last deletes it.
   void SetOrphaned() { callsInProgress_.fetch_add(kOrphaned, std::memory_order_acq_rel); }
+  bool IsOrphaned() const {
+    return (callsInProgress_.load(std::memory_order_acquire) & kOrphaned) != 0;
+  }
 
   // ErrorClientContext: what the error reporter needs for an 11.1 report.
-  void* GetErrorUserData() override { return userData_; }
+  void* GetErrorUserData() override { return GetUserData(); }
   bool ContainsCommandInfo(int commandId) override;
   int GetCommandInfoKind(int commandId) override;
   void SetCommandInfoKind(int commandId, int kind) override;
@@ -186,7 +197,7 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int clientId_ = 0;
   ServerControl* serverControl_ = nullptr;  // owned; ended by DestroyServerControl
   int apiVersion_;
-  void* userData_ = nullptr;
+  std::atomic<void*> userData_{nullptr};
   std::string applicationName_;
   std::string interfacesFile_;
   SecretText password_;
@@ -201,6 +212,7 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   // Calls in progress, plus kOrphaned once the registry has let go.
   static constexpr int kOrphaned = 1 << 30;
   std::atomic<int> callsInProgress_{0};
+  vkl::os::CallGate gate_;
 };
 
 template <>

@@ -23,7 +23,7 @@ VKL_ERROR_CALLBACK Error::SetErrorHandler(VKL_ERROR_CALLBACK callback) {
     trace(TRACE_ERR, "ERR: callback does not match API version %d\n", apiVersion_);
     return nullptr;
   }
-  return std::exchange(callback_, callback);
+  return callback_.exchange(callback, std::memory_order_relaxed);
 }
 
 VKL_CALLBACK Error::SetErrorHandler(VKL_CALLBACK callback) {
@@ -32,7 +32,7 @@ VKL_CALLBACK Error::SetErrorHandler(VKL_CALLBACK callback) {
     trace(TRACE_ERR, "ERR: callback does not match API version %d\n", apiVersion_);
     return nullptr;
   }
-  return std::exchange(callbackEx_, callback);
+  return callbackEx_.exchange(callback, std::memory_order_relaxed);
 }
 
 VKL_ERROR_CALLBACK Error::GetErrorHandler() const {
@@ -41,7 +41,7 @@ VKL_ERROR_CALLBACK Error::GetErrorHandler() const {
     trace(TRACE_ERR, "ERR: no pre-11.1 callback for API version %d\n", apiVersion_);
     return nullptr;
   }
-  return callback_;
+  return callback_.load(std::memory_order_relaxed);
 }
 
 VKL_CALLBACK Error::GetErrorHandlerEx() const {
@@ -50,7 +50,7 @@ VKL_CALLBACK Error::GetErrorHandlerEx() const {
     trace(TRACE_ERR, "ERR: no 11.1 callback for API version %d\n", apiVersion_);
     return nullptr;
   }
-  return callbackEx_;
+  return callbackEx_.load(std::memory_order_relaxed);
 }
 
 void Error::SetMessage(const char* text) {
@@ -120,8 +120,8 @@ int Error::DoErrCallback(int code, int severity, int source, int functionId) {
 
   switch (apiVersion_) {
     case VKL_API_VER_PRE11_1:
-      if (callback_ != nullptr)
-        callback_(clientId_, code, severity, mapped, source, message.c_str(), functionId);
+      if (VKL_ERROR_CALLBACK callback = callback_.load(std::memory_order_relaxed))
+        callback(clientId_, code, severity, mapped, source, message.c_str(), functionId);
       else
         trace(TRACE_ERR, "ERR: no pre-11.1 callback for client %d\n", clientId_);
       break;
@@ -146,8 +146,8 @@ int Error::DoErrCallback(int code, int severity, int source, int functionId) {
         trace(TRACE_ERR, "ERR: no command information entry for client %d\n", clientId_);
         break;
       }
-      if (callbackEx_ != nullptr)
-        callbackEx_(clientId_, kCommandId, client->GetErrorUserData());
+      if (VKL_CALLBACK callback = callbackEx_.load(std::memory_order_relaxed))
+        callback(clientId_, kCommandId, client->GetErrorUserData());
       else
         trace(TRACE_ERR, "ERR: no 11.1 callback for client %d\n", clientId_);
       if (existed) {

@@ -3,6 +3,7 @@
 // the convention of the client's API version.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -121,7 +122,9 @@ class Error {
   int apiVersion_ = VKL_API_VER_NONE;
   int clientId_ = 0;
   std::string message_;
-  VKL_ERROR_CALLBACK callback_ = nullptr;
-  VKL_CALLBACK callbackEx_ = nullptr;
+  // Read whole by a thread that reports a refused call on the client while
+  // another thread's call may be setting them.
+  std::atomic<VKL_ERROR_CALLBACK> callback_{nullptr};
+  std::atomic<VKL_CALLBACK> callbackEx_{nullptr};
   bool deliverUnregistered_ = false;
 };

@@ -188,9 +188,10 @@ TEST(ClientCallThread, DropRacingLookupsNeverFreesAClientInUse) {
         int length = 0;
         const int r =
             vkl_connect_props(id, VKL_ACTION_GET, VKL_PROP_SERVERNAME, &name, 0, &length);
+        // Read, refused beside the other reader or the drop (1), or gone.
         if (r == 0) {
           std::free(name);
-        } else if (r != 10) {
+        } else if (r != 1 && r != 10) {
           badResults += 1;
         }
       }
@@ -198,7 +199,8 @@ TEST(ClientCallThread, DropRacingLookupsNeverFreesAClientInUse) {
     std::thread a(reader);
     std::thread b(reader);
     start.Arrive();
-    // Refused (1) while a lookup holds the client, then removed (0).
+    // Refused (1) while a reader is inside a call on the client, then
+    // removed (0).
     int r = 1;
     while ((r = vkl_connect_drop(id)) == 1) std::this_thread::yield();
     EXPECT_EQ(r, 0);
