@@ -3,6 +3,7 @@
 #include "platform/nr/nr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -123,6 +124,7 @@ bool PutText(void *buffer, int32_t len, int32_t *outlen, const std::string &v) {
 }  // namespace
 
 struct nr_command_s {
+  NR_COMMAND *handle = nullptr;  // what the caller names it by
   std::weak_ptr<nr_connection> conn;
   bool hasText = false;
   std::string text;
@@ -146,6 +148,7 @@ struct nr_command_s {
 };
 
 struct nr_connection : std::enable_shared_from_this<nr_connection> {
+  NR_CONNECTION *handle = nullptr;  // what the caller names it by
   NrContext *ctx = nullptr;
   NR_CONTEXT *pw = nullptr;
   bool dropped = false;
@@ -198,6 +201,80 @@ std::shared_ptr<NrContext> FindContext(NR_CONTEXT *ctx) {
 
 bool Alive(const nr_connection *c) { return c != nullptr && !c->dropped; }
 
+// The handles callers hold are tokens drawn from one counter, never the
+// objects' addresses, and never issued twice: a handle whose connection or
+// command has been dropped is found in no table, so a call with it fails
+// and reads nothing freed, and it can never come to name a newer object.
+// The tables are shared by all contexts, whatever threads use them.
+std::mutex g_handleMu;
+uintptr_t g_lastHandle = 0;
+std::unordered_map<uintptr_t, std::shared_ptr<nr_connection>> &LiveConnections() {
+  static auto *m = new std::unordered_map<uintptr_t, std::shared_ptr<nr_connection>>;
+  return *m;
+}
+std::unordered_map<uintptr_t, NR_COMMAND *> &LiveCommands() {
+  static auto *m = new std::unordered_map<uintptr_t, NR_COMMAND *>;
+  return *m;
+}
+
+template <typename Handle>
+uintptr_t TokenOf(Handle *handle) {
+  return reinterpret_cast<uintptr_t>(handle);
+}
+
+// Registers a new connection under a fresh handle; false when the table
+// cannot take it.
+bool AddConnection(const std::shared_ptr<nr_connection> &conn) {
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  try {
+    const uintptr_t token = ++g_lastHandle;
+    LiveConnections().emplace(token, conn);
+    conn->handle = reinterpret_cast<NR_CONNECTION *>(token);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// The live connection a handle names (kept alive by the result), or null.
+std::shared_ptr<nr_connection> FindConnection(NR_CONNECTION *handle) {
+  if (handle == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  auto it = LiveConnections().find(TokenOf(handle));
+  return it == LiveConnections().end() ? nullptr : it->second;
+}
+
+bool AddCommand(NR_COMMAND *cmd) {
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  try {
+    const uintptr_t token = ++g_lastHandle;
+    LiveCommands().emplace(token, cmd);
+    cmd->handle = reinterpret_cast<NR_COMMAND *>(token);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// The live command a handle names, or null. Only the thread using its
+// context drops it, so it stays valid for that thread's call.
+NR_COMMAND *FindCommand(NR_COMMAND *handle) {
+  if (handle == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  auto it = LiveCommands().find(TokenOf(handle));
+  return it == LiveCommands().end() ? nullptr : it->second;
+}
+
+void ForgetHandle(NR_CONNECTION *handle) {
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  LiveConnections().erase(TokenOf(handle));
+}
+
+void ForgetHandle(NR_COMMAND *handle) {
+  std::lock_guard<std::mutex> lock(g_handleMu);
+  LiveCommands().erase(TokenOf(handle));
+}
+
 // Delivers messages to the routines in order; stops if a routine dropped
 // the connection, since nothing may name it afterwards.
 void Deliver(const std::shared_ptr<nr_connection> &conn, const std::vector<Message> &msgs) {
@@ -207,12 +284,12 @@ void Deliver(const std::shared_ptr<nr_connection> &conn, const std::vector<Messa
       NR_CLIENTMSG_FUNC f = conn->routines.client ? conn->routines.client
                                                   : conn->ctx->routines.client;
       NR_CLIENTMSG rec = m.cmsg;
-      if (f != nullptr) f(conn->pw, conn.get(), &rec);
+      if (f != nullptr) f(conn->pw, conn->handle, &rec);
     } else {
       NR_SERVERMSG_FUNC f = conn->routines.server ? conn->routines.server
                                                   : conn->ctx->routines.server;
       NR_SERVERMSG rec = m.smsg;
-      if (f != nullptr) f(conn->pw, conn.get(), &rec);
+      if (f != nullptr) f(conn->pw, conn->handle, &rec);
     }
   }
 }
@@ -307,7 +384,7 @@ Completion CompleteConnect(nr_connection *conn) {
       int32_t answerlen = 0;
       int32_t msgid = 0;
       NR_DATAFMT fmt{};
-      if (f(conn, &msgid, &fmt, conn->login.challenge.data(),
+      if (f(conn->handle, &msgid, &fmt, conn->login.challenge.data(),
             static_cast<int32_t>(conn->login.challenge.size()), answer.data(),
             static_cast<int32_t>(answer.size()), &answerlen) == NR_SUCCEED &&
           answerlen >= 0 && answerlen <= static_cast<int32_t>(answer.size()) &&
@@ -442,6 +519,7 @@ Completion CompleteClose(nr_connection *conn) {
 }
 
 void DropConnection(NrContext &ctx, nr_connection *conn) {
+  ForgetHandle(conn->handle);
   conn->dropped = true;
   conn->hasOp = false;
   conn->endpoint.reset();
@@ -499,11 +577,13 @@ int32_t nr_exit(NR_CONTEXT *ctx, int32_t /*option*/) {
   return NR_SUCCEED;
 }
 
-int32_t nr_callback(NR_CONTEXT *ctx, NR_CONNECTION *conn, int32_t action, int32_t kind,
+int32_t nr_callback(NR_CONTEXT *ctx, NR_CONNECTION *handle, int32_t action, int32_t kind,
                     void *func) {
   Routines *r = nullptr;
   std::shared_ptr<NrContext> c;
-  if (conn != nullptr) {
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
+  if (handle != nullptr) {
     if (!Alive(conn)) return NR_FAIL;
     r = &conn->routines;
   } else {
@@ -511,7 +591,7 @@ int32_t nr_callback(NR_CONTEXT *ctx, NR_CONNECTION *conn, int32_t action, int32_
     if (!c) return NR_FAIL;
     r = &c->routines;
   }
-  if (kind == NR_CB_CHALLENGE && conn == nullptr) return NR_FAIL;
+  if (kind == NR_CB_CHALLENGE && handle == nullptr) return NR_FAIL;
   auto access = [action, func](auto &slot) {
     using F = std::remove_reference_t<decltype(slot)>;
     if (action == NR_SET) {
@@ -580,13 +660,21 @@ int32_t nr_con_alloc(NR_CONTEXT *ctx, NR_CONNECTION **conn) {
   if (!p) return NR_FAIL;
   p->ctx = c.get();
   p->pw = ctx;
-  c->conns.push_back(p);
-  *conn = p.get();
+  if (!AddConnection(p)) return NR_FAIL;
+  try {
+    c->conns.push_back(p);
+  } catch (const std::bad_alloc &) {
+    ForgetHandle(p->handle);
+    return NR_FAIL;
+  }
+  *conn = p->handle;
   return NR_SUCCEED;
 }
 
-int32_t nr_con_props(NR_CONNECTION *conn, int32_t action, int32_t property, void *buffer,
+int32_t nr_con_props(NR_CONNECTION *handle, int32_t action, int32_t property, void *buffer,
                      int32_t buflen, int32_t *outlen) {
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
   if (!Alive(conn) || (action != NR_SET && action != NR_GET)) return NR_FAIL;
   const bool set = action == NR_SET;
   std::string *text = nullptr;
@@ -634,7 +722,9 @@ int32_t nr_con_props(NR_CONNECTION *conn, int32_t action, int32_t property, void
   return IntArg(buffer, buflen, *num) ? NR_SUCCEED : NR_FAIL;
 }
 
-int32_t nr_connect(NR_CONNECTION *conn, const char *server, int32_t len) {
+int32_t nr_connect(NR_CONNECTION *handle, const char *server, int32_t len) {
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
   if (!Alive(conn)) return NR_FAIL;
   if (conn->hasOp) return NR_BUSY;
   if (conn->connected) {
@@ -668,7 +758,9 @@ int32_t nr_connect(NR_CONNECTION *conn, const char *server, int32_t len) {
   return NR_PENDING;
 }
 
-int32_t nr_close(NR_CONNECTION *conn, int32_t /*option*/) {
+int32_t nr_close(NR_CONNECTION *handle, int32_t /*option*/) {
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
   if (!Alive(conn)) return NR_FAIL;
   if (conn->hasOp && conn->op.func == NR_FN_CLOSE) return NR_BUSY;
   // Whatever is outstanding goes without a completion of its own.
@@ -679,27 +771,38 @@ int32_t nr_close(NR_CONNECTION *conn, int32_t /*option*/) {
   return NR_PENDING;
 }
 
-int32_t nr_con_drop(NR_CONNECTION *conn) {
+int32_t nr_con_drop(NR_CONNECTION *handle) {
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
   if (!Alive(conn)) return NR_FAIL;
-  auto keep = conn->shared_from_this();
   DropConnection(*conn->ctx, conn);
   return NR_SUCCEED;
 }
 
-int32_t nr_cmd_alloc(NR_CONNECTION *conn, NR_COMMAND **cmd) {
+int32_t nr_cmd_alloc(NR_CONNECTION *handle, NR_COMMAND **cmd) {
   if (cmd == nullptr) return NR_FAIL;
   *cmd = nullptr;
+  const auto keep = FindConnection(handle);
+  nr_connection *conn = keep.get();
   if (!Alive(conn)) return NR_FAIL;
-  auto *c = new (std::nothrow) NR_COMMAND;
-  if (c == nullptr) return NR_FAIL;
-  c->conn = conn->shared_from_this();
-  conn->commands.insert(c);
-  *cmd = c;
+  std::unique_ptr<NR_COMMAND> c(new (std::nothrow) NR_COMMAND);
+  if (!c) return NR_FAIL;
+  c->conn = keep;
+  if (!AddCommand(c.get())) return NR_FAIL;
+  try {
+    conn->commands.insert(c.get());
+  } catch (const std::bad_alloc &) {
+    ForgetHandle(c->handle);
+    return NR_FAIL;
+  }
+  *cmd = c->handle;
+  c.release();
   return NR_SUCCEED;
 }
 
-int32_t nr_command(NR_COMMAND *cmd, int32_t type, const char *text, int32_t len,
+int32_t nr_command(NR_COMMAND *handle, int32_t type, const char *text, int32_t len,
                    int32_t /*option*/) {
+  NR_COMMAND *cmd = FindCommand(handle);
   if (CommandConnection(cmd) == nullptr || type != NR_LANG_CMD || text == nullptr) {
     return NR_FAIL;
   }
@@ -710,7 +813,8 @@ int32_t nr_command(NR_COMMAND *cmd, int32_t type, const char *text, int32_t len,
   return NR_SUCCEED;
 }
 
-int32_t nr_send(NR_COMMAND *cmd) {
+int32_t nr_send(NR_COMMAND *handle) {
+  NR_COMMAND *cmd = FindCommand(handle);
   nr_connection *conn = CommandConnection(cmd);
   if (conn == nullptr) return NR_FAIL;
   int32_t rc = NR_FAIL;
@@ -731,7 +835,8 @@ int32_t nr_send(NR_COMMAND *cmd) {
   return NR_PENDING;
 }
 
-int32_t nr_results(NR_COMMAND *cmd, int32_t *restype) {
+int32_t nr_results(NR_COMMAND *handle, int32_t *restype) {
+  NR_COMMAND *cmd = FindCommand(handle);
   nr_connection *conn = CommandConnection(cmd);
   if (conn == nullptr) return NR_FAIL;
   int32_t rc = NR_FAIL;
@@ -755,15 +860,17 @@ int32_t nr_results(NR_COMMAND *cmd, int32_t *restype) {
   return NR_PENDING;
 }
 
-int32_t nr_res_info(NR_COMMAND *cmd, int32_t type, void *buffer, int32_t buflen,
+int32_t nr_res_info(NR_COMMAND *handle, int32_t type, void *buffer, int32_t buflen,
                     int32_t *outlen) {
+  NR_COMMAND *cmd = FindCommand(handle);
   if (CommandConnection(cmd) == nullptr || type != NR_INFO_COLUMNS) return NR_FAIL;
   if (cmd->result != ResultKind::Rows && cmd->result != ResultKind::Status) return NR_FAIL;
   return PutInt(buffer, buflen, outlen, static_cast<int32_t>(cmd->columnCount())) ? NR_SUCCEED
                                                                                   : NR_FAIL;
 }
 
-int32_t nr_describe(NR_COMMAND *cmd, int32_t item, NR_DATAFMT *fmt) {
+int32_t nr_describe(NR_COMMAND *handle, int32_t item, NR_DATAFMT *fmt) {
+  NR_COMMAND *cmd = FindCommand(handle);
   if (CommandConnection(cmd) == nullptr || fmt == nullptr || item < 1 ||
       static_cast<size_t>(item) > cmd->columnCount()) {
     return NR_FAIL;
@@ -772,8 +879,9 @@ int32_t nr_describe(NR_COMMAND *cmd, int32_t item, NR_DATAFMT *fmt) {
   return NR_SUCCEED;
 }
 
-int32_t nr_bind(NR_COMMAND *cmd, int32_t item, NR_DATAFMT *fmt, void *buffer, int32_t *copied,
+int32_t nr_bind(NR_COMMAND *handle, int32_t item, NR_DATAFMT *fmt, void *buffer, int32_t *copied,
                 int16_t *indicator) {
+  NR_COMMAND *cmd = FindCommand(handle);
   if (CommandConnection(cmd) == nullptr || fmt == nullptr || item < 1 ||
       static_cast<size_t>(item) > cmd->binds.size()) {
     return NR_FAIL;
@@ -787,8 +895,9 @@ int32_t nr_bind(NR_COMMAND *cmd, int32_t item, NR_DATAFMT *fmt, void *buffer, in
   return NR_SUCCEED;
 }
 
-int32_t nr_fetch(NR_COMMAND *cmd, int32_t /*type*/, int32_t /*offset*/, int32_t /*option*/,
+int32_t nr_fetch(NR_COMMAND *handle, int32_t /*type*/, int32_t /*offset*/, int32_t /*option*/,
                  int32_t *rows) {
+  NR_COMMAND *cmd = FindCommand(handle);
   nr_connection *conn = CommandConnection(cmd);
   if (conn == nullptr) return NR_FAIL;
   int32_t rc = NR_FAIL;
@@ -806,8 +915,10 @@ int32_t nr_cancel(NR_CONNECTION * /*conn*/, NR_COMMAND * /*cmd*/, int32_t /*type
   return NR_FAIL;
 }
 
-int32_t nr_cmd_drop(NR_COMMAND *cmd) {
+int32_t nr_cmd_drop(NR_COMMAND *handle) {
+  NR_COMMAND *cmd = FindCommand(handle);
   if (cmd == nullptr) return NR_FAIL;
+  ForgetHandle(cmd->handle);
   if (auto conn = cmd->conn.lock()) {
     if (conn->hasOp && conn->op.cmd == cmd) conn->hasOp = false;
     conn->commands.erase(cmd);
@@ -816,7 +927,7 @@ int32_t nr_cmd_drop(NR_COMMAND *cmd) {
   return NR_SUCCEED;
 }
 
-int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *only, int32_t timeout_ms,
+int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *onlyHandle, int32_t timeout_ms,
                 NR_CONNECTION **outconn, NR_COMMAND **outcmd, int32_t *outfunc,
                 int32_t *outstatus) {
   auto c = FindContext(ctx);
@@ -824,7 +935,9 @@ int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *only, int32_t timeout_ms,
       outstatus == nullptr) {
     return NR_FAIL;
   }
-  if (only != nullptr && (!Alive(only) || only->ctx != c.get())) return NR_FAIL;
+  const auto keepOnly = FindConnection(onlyHandle);
+  nr_connection *only = keepOnly.get();
+  if (onlyHandle != nullptr && (!Alive(only) || only->ctx != c.get())) return NR_FAIL;
   // The earliest due completion, first started first.
   std::shared_ptr<nr_connection> next;
   for (const auto &p : c->conns) {
@@ -874,8 +987,8 @@ int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *only, int32_t timeout_ms,
   // A routine may have dropped the command; then nothing of it is written.
   const bool cmdAlive = cmd == nullptr || next->commands.count(cmd) != 0;
   if (done.commit && cmdAlive) done.commit();
-  *outconn = next.get();
-  *outcmd = cmdAlive ? cmd : nullptr;
+  *outconn = next->handle;
+  *outcmd = cmdAlive && cmd != nullptr ? cmd->handle : nullptr;
   *outfunc = op.func;
   *outstatus = done.status;
   return NR_SUCCEED;

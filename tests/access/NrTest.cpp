@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,62 @@ TEST_F(NrTest, ADroppedConnectionIsNeverNamedAgain) {
   EXPECT_EQ(nr_exit(ctx_, NR_UNUSED), NR_SUCCEED);
   EXPECT_EQ(poll().rc, NR_FAIL);
   ASSERT_EQ(nr_init(ctx_, NR_VERSION_112), NR_SUCCEED);  // for TearDown
+}
+
+TEST_F(NrTest, StaleHandlesFailAndAreNeverHandedOutAgain) {
+  srv_->on("q", {nrtest::IntRows("n", {1})});
+  NR_CONNECTION *c = open();
+  NR_COMMAND *cmd = send(c, "q");
+  NR_COMMAND *dropped = nullptr;
+  ASSERT_EQ(nr_cmd_alloc(c, &dropped), NR_SUCCEED);
+  ASSERT_EQ(nr_cmd_drop(dropped), NR_SUCCEED);
+  // Every command call with the dropped command fails.
+  int32_t value = 0;
+  NR_DATAFMT fmt{};
+  fmt.maxlength = 4;
+  EXPECT_EQ(nr_command(dropped, NR_LANG_CMD, "q", NR_NULLTERM, NR_UNUSED), NR_FAIL);
+  EXPECT_EQ(nr_send(dropped), NR_FAIL);
+  EXPECT_EQ(nr_results(dropped, &value), NR_FAIL);
+  EXPECT_EQ(nr_res_info(dropped, NR_INFO_COLUMNS, &value, sizeof value, nullptr), NR_FAIL);
+  EXPECT_EQ(nr_describe(dropped, 1, &fmt), NR_FAIL);
+  EXPECT_EQ(nr_bind(dropped, 1, &fmt, &value, nullptr, nullptr), NR_FAIL);
+  EXPECT_EQ(nr_fetch(dropped, 0, 0, 0, &value), NR_FAIL);
+  EXPECT_EQ(nr_cmd_drop(dropped), NR_FAIL);
+
+  ASSERT_EQ(nr_con_drop(c), NR_SUCCEED);
+  // Every connection call with the dropped connection fails, and so does
+  // every call on a command it had.
+  char user[] = "sa";
+  NR_CLIENTMSG_FUNC routine = OnClient;
+  NR_COMMAND *another = nullptr;
+  NR_CONNECTION *out = nullptr;
+  NR_COMMAND *outcmd = nullptr;
+  int32_t func = 0;
+  int32_t status = 0;
+  EXPECT_EQ(nr_con_props(c, NR_SET, NR_CPROP_USERNAME, user, NR_NULLTERM, nullptr), NR_FAIL);
+  EXPECT_EQ(nr_callback(ctx_, c, NR_SET, NR_CB_CLIENTMSG, &routine), NR_FAIL);
+  EXPECT_EQ(nr_connect(c, "SRV", NR_NULLTERM), NR_FAIL);
+  EXPECT_EQ(nr_close(c, NR_CLOSE_FORCE), NR_FAIL);
+  EXPECT_EQ(nr_cmd_alloc(c, &another), NR_FAIL);
+  EXPECT_EQ(another, nullptr);
+  EXPECT_EQ(nr_poll(ctx_, c, 0, &out, &outcmd, &func, &status), NR_FAIL);
+  EXPECT_EQ(nr_con_drop(c), NR_FAIL);
+  EXPECT_EQ(nr_command(cmd, NR_LANG_CMD, "q", NR_NULLTERM, NR_UNUSED), NR_FAIL);
+  EXPECT_EQ(nr_results(cmd, &value), NR_FAIL);
+  EXPECT_EQ(nr_cmd_drop(cmd), NR_SUCCEED);
+
+  // New connections and commands never get a handle that was given before,
+  // so a stale one cannot come to name them.
+  std::set<const void *> seen = {c, cmd, dropped};
+  for (int i = 0; i < 200; ++i) {
+    NR_CONNECTION *fresh = alloc();
+    NR_COMMAND *freshCmd = nullptr;
+    ASSERT_EQ(nr_cmd_alloc(fresh, &freshCmd), NR_SUCCEED);
+    EXPECT_TRUE(seen.insert(fresh).second);
+    EXPECT_TRUE(seen.insert(freshCmd).second);
+    EXPECT_EQ(nr_cmd_drop(freshCmd), NR_SUCCEED);
+    EXPECT_EQ(nr_con_drop(fresh), NR_SUCCEED);
+  }
 }
 
 TEST_F(NrTest, EachPollTakesOneCompletionEarliestFirst) {
