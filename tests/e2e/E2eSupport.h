@@ -122,9 +122,10 @@ inline Log Then(std::initializer_list<Log> parts) {
   return out;
 }
 
-// The end-to-end tests check what every simulated server received, so the
-// built-in servers keep their record in these test programs.
-inline const bool kSimRecording = (sim::defaultWorld().setRecording(true), true);
+// The simulated servers keep a record of what they received only while a
+// test asks for it; the end-to-end tests check what every server received,
+// so these test programs ask from the start.
+inline const bool kServersRecord = (sim::defaultWorld().setRecording(true), true);
 
 // Servers a test scripted in code, by name; the others are simulated.
 inline std::map<std::string, std::shared_ptr<nr::ScriptedEndpoint>> scripted;

@@ -1,0 +1,121 @@
+// A long-running application that connects and closes again and again
+// against the simulated servers stays flat in memory: nothing the library
+// or the servers keep grows with the cycles, and a run that did not ask for
+// the servers' record leaves none.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/E2eSupport.h"
+
+using namespace e2e;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Cycles per kind; fewer under a sanitizer, where only the record is
+// checked. VKL_SIM_CYCLES sets another count.
+int Cycles() {
+  const char* text = std::getenv("VKL_SIM_CYCLES");
+  const int n = text != nullptr ? std::atoi(text) : 0;
+  if (n > 0) return n;
+  return kSanitized ? 2000 : 20000;
+}
+
+// Heap bytes in use, and the resident size in bytes.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t Resident() {
+  long pages = 0;
+  long resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct Kind {
+  const char* name;
+  // One connect and close; true when both succeeded.
+  bool (*cycle)(int client);
+  int mode;  // of the 11.1 client the cycles reuse; -1 for none
+};
+
+bool Stepwise(int client) {
+  return vkl_connect_ex(client) == 0 && vkl_close(client, nullptr) == 0;
+}
+
+bool OneCall(int) {
+  int id = 0;
+  const std::string ifile = ShippedInterfaces();
+  if (vkl_connect(VKL_SERVER_MODE_LIVE, "VELKOR_SIM", "monitor", "monitor", ifile.c_str(),
+                  PreCallback, 0, 0, &id) != 0)
+    return false;
+  return vkl_disconnect(id) == 0;
+}
+
+const Kind kKinds[] = {
+    {"Live", Stepwise, VKL_SERVER_MODE_LIVE},
+    {"Historical", Stepwise, VKL_SERVER_MODE_HISTORICAL},
+    {"OneCall", OneCall, -1},
+};
+
+void PrintTo(const Kind& k, std::ostream* out) { *out << k.name; }
+
+class SimCycles : public ::testing::TestWithParam<Kind> {};
+
+}  // namespace
+
+TEST_P(SimCycles, StayFlatAndLeaveNoRecord) {
+  const Kind& k = GetParam();
+  int client = 0;
+  if (k.mode >= 0) {
+    client = NewClient(k.mode == VKL_SERVER_MODE_LIVE ? "VELKOR_SIM" : "CORVATH_SIM", "monitor",
+                       "monitor", k.mode);
+    ASSERT_NE(client, 0);
+  }
+  // The first cycles settle what is made once (process set-up, the
+  // servers' model, the allocator's pools).
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(k.cycle(client)) << i;
+  malloc_trim(0);
+  const size_t heapBefore = HeapInUse();
+  const size_t residentBefore = Resident();
+  const int n = Cycles();
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(k.cycle(client)) << i;
+  malloc_trim(0);
+  const long heapGrowth = static_cast<long>(HeapInUse()) - static_cast<long>(heapBefore);
+  const long residentGrowth = static_cast<long>(Resident()) - static_cast<long>(residentBefore);
+  RecordProperty("cycles", n);
+  RecordProperty("heap_growth_bytes", std::to_string(heapGrowth));
+  RecordProperty("resident_growth_bytes", std::to_string(residentGrowth));
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(sim::defaultWorld().recordedEntries(), 0u);
+  if (client != 0) {
+    EXPECT_EQ(vkl_connect_drop(client), 0);
+  }
+  // Sanitizers keep freed memory aside for a while, so only a plain build
+  // can tell a flat run from a growing one.
+  if (!kSanitized) {
+    EXPECT_LE(heapGrowth, 4L * n + 16 * 1024) << "bytes per cycle: " << heapGrowth / n;
+    EXPECT_LE(residentGrowth, 16L * n + 256 * 1024) << "bytes per cycle: " << residentGrowth / n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimCycles, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
