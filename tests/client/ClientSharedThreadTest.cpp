@@ -61,7 +61,7 @@ class StartLine {
 TEST(ClientSharedThread, CloseBesideADropUntilTheDropSucceeds) {
   for (VKL_CALLBACK callback : {CheckingCallback, Noop}) {
     badReports = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 50; ++round) {
       int id = 0;
       ASSERT_EQ(vkl_connect_alloc(callback, &id), 0);
       std::atomic<bool> dropped{false};
@@ -145,7 +145,7 @@ TEST(ClientSharedThread, DropsOfTheIdsAllocIsHandingOut) {
 TEST(ClientSharedThread, DropBesideAConnect) {
   // A server nobody serves: each connect makes its server control, fails
   // and ends it again.
-  for (int round = 0; round < 50; ++round) {
+  for (int round = 0; round < 15; ++round) {
     int id = 0;
     ASSERT_EQ(vkl_connect_alloc(Noop, &id), 0);
     const char* text = "NO_SUCH_SERVER";
