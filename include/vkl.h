@@ -409,29 +409,30 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
  * threads may call at once on different clients, and whatever two threads
  * do with one client id (or with the ids of each other's clients) corrupts
  * nothing, frees nothing that is in use, and never blocks:
- *  - A call on a client that another thread is inside a call on (a connect,
- *    a close, a callback that is running there ...) is refused at once: it
- *    does nothing and reports code 30 ("Invalid API Function Invocation
- *    Sequence.", severity 3, source 2, with the function's id, or 0 for
- *    vkl_config and vkl_set_charset, which have none). The report reaches the client's callback on the
- *    refused thread only; for an 11.1 client vkl_get_command_info reads it
- *    there under command id 0 as any other report, and the other thread's
- *    reports are not disturbed. The function then returns as on any failure
- *    (1; null for vkl_change_error_handler); vkl_get_command_info is refused
- *    with the code 30 returned. The caller may try again once the other
- *    call has returned; nothing waits, so no callback can deadlock with a
- *    thread it waits for.
+ *  - A call with a client id while another thread is inside a call on the
+ *    same client (a connect, a close, a callback running there ...) is
+ *    refused at once: it does nothing and reports code 30 ("Invalid API
+ *    Function Invocation Sequence.", severity 3, source 2) with the
+ *    function's id (0 for a function without one, such as vkl_config or
+ *    vkl_set_charset). The report reaches the client's callback on the
+ *    refused thread only; for an 11.1 client, vkl_get_command_info reads it
+ *    there under command id 0 like any other report, even if the other
+ *    thread drops the client meanwhile, and the other thread's reports are
+ *    not disturbed. The function then fails as it does otherwise (1; none
+ *    for vkl_change_error_handler); vkl_get_command_info returns 30 and
+ *    reports nothing. Try again once the other call has returned. Nothing
+ *    waits, so a callback that waits for another thread cannot deadlock.
  *  - A call from inside one of the client's own callbacks, on the thread
- *    the callback runs on, goes ahead as the client's own (it may read and
- *    set properties and command information); vkl_connect_ex, vkl_close,
- *    vkl_connect_drop and vkl_disconnect are refused there with 30, since
- *    the call whose callback runs still uses the client.
- *  - A client is found by its id only once it is fully built: vkl_connect
- *    builds its client (the trace flag included) before another thread's
- *    call on the id can pass, and vkl_connect_alloc's client is complete
- *    when registered. A drop of an id another thread has just been given
- *    either removes the client (0) or finds none (10), and the thread given
- *    the id is told nothing of it.
+ *    the callback runs on, goes ahead (it may read and set properties and
+ *    command information); vkl_connect_ex, vkl_close, vkl_connect_drop and
+ *    vkl_disconnect are refused there with 30, since the call whose
+ *    callback is running still uses the client.
+ *  - No other thread can call on a client before it is fully built:
+ *    vkl_connect_alloc's client is complete when its id can be found, and
+ *    vkl_connect's client refuses calls (30) until vkl_connect has sent its
+ *    trace flag. A drop of an id that another thread has just been given
+ *    removes the client (0), finds none (10) or is refused (1, 30); the
+ *    thread given the id is not disturbed.
  *  - Once a client is dropped or disconnected, every later call with its id
  *    returns 10 (or the function's own failure value); ids are never reused.
  */

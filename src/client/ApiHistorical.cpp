@@ -8,11 +8,17 @@
 
 namespace {
 
-// 0 and the client held in ref, or 10.
-int FindClient(int clientId, ClientRef& ref) {
-  if (ValidateDataCenterList() != 0) return VKL_ERR_INVALID_CLIENTID;
-  return ValidateDataCenter(clientId, ref);
-}
+constexpr int kFuncCreatePlaybackSession = 14;
+constexpr int kFuncCreateRecordingSession = 15;
+constexpr int kFuncInitiatePlayback = 29;
+constexpr int kFuncInitiateRecording = 30;
+constexpr int kFuncTerminatePlayback = 34;
+constexpr int kFuncTerminateRecording = 35;
+constexpr int kFuncDeleteHistoricalDataFiles = 0;
+
+// What a function returns when FindClient failed: 10 for no such client,
+// else 1 (the refusal has been reported).
+int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; }
 
 int Result(int done) { return done == 0 ? 0 : 1; }
 
@@ -26,7 +32,8 @@ VKL_API int vkl_create_recording_session(int clientId, const char* text1, int nu
                                          int scriptType, int* sessionId) {
   trace(TRACE_MSG, "MSG: Inside vkl_create_recording_session()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncCreateRecordingSession))
+    return NotFound(found);
   return Result(client->CreateRecordingSession(text1, number, text3, text4, text5,
                                                protection, errorOption, scriptType, sessionId));
 }
@@ -34,14 +41,16 @@ VKL_API int vkl_create_recording_session(int clientId, const char* text1, int nu
 VKL_API int vkl_initiate_recording(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_initiate_recording()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncInitiateRecording))
+    return NotFound(found);
   return Result(client->InitiateRecording());
 }
 
 VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOption) {
   trace(TRACE_MSG, "MSG: Inside vkl_terminate_recording()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncTerminateRecording))
+    return NotFound(found);
   return Result(client->TerminateRecording(sessionId, deletionOption));
 }
 
@@ -53,7 +62,8 @@ VKL_API int vkl_create_playback_session(int clientId, const int* sessionIds, int
                                         int unused) {
   trace(TRACE_MSG, "MSG: Inside vkl_create_playback_session()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncCreatePlaybackSession))
+    return NotFound(found);
   return Result(client->CreatePlaybackSession(sessionIds, count, text1, text2, summarization,
                                               interval, allow, missingData, target, text3,
                                               protection, scriptType, deletionOption, unused));
@@ -62,21 +72,24 @@ VKL_API int vkl_create_playback_session(int clientId, const int* sessionIds, int
 VKL_API int vkl_initiate_playback(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_initiate_playback()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncInitiatePlayback))
+    return NotFound(found);
   return Result(client->InitiatePlayback());
 }
 
 VKL_API int vkl_terminate_playback(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_terminate_playback()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncTerminatePlayback))
+    return NotFound(found);
   return Result(client->TerminatePlayback());
 }
 
 VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int lastId) {
   trace(TRACE_MSG, "MSG: Inside vkl_delete_historical_data_files()\n");
   ClientRef client;
-  if (FindClient(clientId, client) != 0) return VKL_ERR_INVALID_CLIENTID;
+  if (const int found = FindClient(clientId, client, kFuncDeleteHistoricalDataFiles))
+    return NotFound(found);
   return Result(client->DeleteHistoricalDataFiles(firstId, lastId));
 }
 

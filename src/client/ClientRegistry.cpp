@@ -134,7 +134,8 @@ void ReportRefusal(DataCenter* client, int functionId) {
 
 const CommandInfo* RefusalBeingReported(int clientId, int commandId) {
   for (const RefusalFrame* f = refusals; f != nullptr; f = f->outer)
-    if (f->clientId == clientId) return f->details->GetCommandId() == commandId ? f->details : nullptr;
+    if (f->clientId == clientId)
+      return f->details->GetCommandId() == commandId ? f->details : nullptr;
   return nullptr;
 }
 

@@ -152,7 +152,9 @@ int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
         case VKL_PROP_PACKETSIZE: packetSize_ = *static_cast<int*>(buffer); return 0;
         case VKL_PROP_SERVERMODE: serverMode_ = *static_cast<int*>(buffer); return 0;
         case VKL_PROP_SPARE: spare_ = *static_cast<void**>(buffer); return 0;
-        case VKL_PROP_USERDATA: userData_.store(*static_cast<void**>(buffer), std::memory_order_relaxed); return 0;
+        case VKL_PROP_USERDATA:
+          userData_.store(*static_cast<void**>(buffer), std::memory_order_relaxed);
+          return 0;
         default: return 1;
       }
     }

@@ -107,6 +107,11 @@ TEST(SimCommandLog, ACommandThatCannotBeLoggedFails) {
     EXPECT_EQ(steps[1].resultType, NR_RES_FAIL);
 }
 
+TEST(SimRecord, IsOffUnlessAskedFor) {
+    EXPECT_FALSE(sim::defaultWorld().recording());
+    EXPECT_FALSE(sim::World().recording());
+}
+
 TEST(SimRecord, IsKeptOnlyWhileAsked) {
     sim::World w;
     auto z = Make(w, sim::kZarnexKind, "ZN", "");

@@ -174,3 +174,98 @@ TEST(ClientSharedThread, DropBesideAConnect) {
     EXPECT_EQ(wrong.load(), 0);
   }
 }
+
+namespace {
+
+thread_local int inHook = 0;
+
+struct Refused {
+  const char* name;
+  Kind kind;
+  int (*call)(int clientId);
+  int result;      // what the refused call returns
+  int functionId;  // of its report
+};
+
+int Props(int id) {
+  int mode = 0;
+  return vkl_connect_props(id, VKL_ACTION_GET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
+}
+int ConnectEx(int id) { return vkl_connect_ex(id); }
+int Close(int id) { return vkl_close(id, nullptr); }
+int Drop(int id) { return vkl_connect_drop(id); }
+int Config(int id) {
+  int on = 1;
+  return vkl_config(id, 0, 2, &on, 0, nullptr);
+}
+int Charset(int id) { return vkl_set_charset(id, "utf8"); }
+int State(int id) {
+  int state = 0;
+  return vkl_get_connection_state(id, &state);
+}
+int Disconnect(int id) { return vkl_disconnect(id); }
+int ChangeHandler(int id) { return vkl_change_error_handler(id, PreCallback) == nullptr ? 1 : 0; }
+
+const Refused kRefused[] = {
+    {"connect_props", Kind::Api11WithCallback, Props, 1, 9},
+    {"connect_ex", Kind::Api11WithCallback, ConnectEx, 1, 8},
+    {"close", Kind::Api11WithCallback, Close, 1, 4},
+    {"connect_drop", Kind::Api11WithCallback, Drop, 1, 7},
+    {"config", Kind::Api11WithCallback, Config, 1, 0},
+    {"set_charset", Kind::Api11WithCallback, Charset, 1, 0},
+    {"get_connection_state", Kind::Api11WithCallback, State, 1, 23},
+    {"disconnect", Kind::Pre11, Disconnect, 1, 18},
+    {"change_error_handler", Kind::Pre11, ChangeHandler, 1, 3},
+};
+
+}  // namespace
+
+// One thread is inside a callback of the client while another calls on it:
+// the other call is refused, its report reaches its own thread whole, and
+// the report whose callback runs is still there, untouched, afterwards.
+TEST(ClientSharedThread, ACallBesideAnotherThreadsCallbackIsRefusedOnItsOwnThread) {
+  for (const Refused& c : kRefused) {
+    SCOPED_TRACE(c.name);
+    const int id = MakeClient(c.kind);
+    ASSERT_NE(id, 0);
+    int result = -1;
+    int infoFromOutside = -1;
+    Told before;
+    Told after;
+    duringCallback = [&](int clientId) {
+      if (inHook > 0) return;
+      ++inHook;
+      if (c.kind != Kind::Pre11) before = vkltest::ReadReport(clientId, 0);
+      std::thread other([&] {
+        ++inHook;
+        result = c.call(clientId);
+        int code = 0;
+        infoFromOutside =
+            vkl_get_command_info(clientId, 0, VKL_INFO_ERROR_CODE, &code, nullptr);
+      });
+      other.join();
+      if (c.kind != Kind::Pre11) after = vkltest::ReadReport(clientId, 0);
+      --inHook;
+    };
+    ClearReports();
+    // Any report starts a callback: connect_ex refuses (32 or 31).
+    EXPECT_EQ(vkl_connect_ex(id), 1);
+    duringCallback = nullptr;
+    EXPECT_EQ(result, c.result);
+    const auto seen = Reports();
+    ASSERT_EQ(seen.size(), 2u);
+    const Told refusal{id, 30, 3, 3, 2, "Invalid API Function Invocation Sequence.",
+                       c.functionId};
+    EXPECT_EQ(static_cast<const Told&>(seen[1]), refusal);
+    if (c.kind != Kind::Pre11) {
+      EXPECT_EQ(seen[1].commandId, 0);
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(before, static_cast<const Told&>(seen[0]));
+      // Read from outside any callback of its own, the other thread's
+      // report is not there to read.
+      EXPECT_EQ(infoFromOutside, 30);
+    }
+    // The client is whole and can be ended now.
+    EXPECT_EQ(c.kind == Kind::Pre11 ? vkl_disconnect(id) : vkl_connect_drop(id), 0);
+  }
+}

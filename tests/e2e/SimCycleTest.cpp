@@ -84,6 +84,8 @@ class SimCycles : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(SimCycles, StayFlatAndLeaveNoRecord) {
   const Kind& k = GetParam();
+  // As an application runs: nobody asks the servers for their record.
+  sim::defaultWorld().setRecording(false);
   int client = 0;
   if (k.mode >= 0) {
     client = NewClient(k.mode == VKL_SERVER_MODE_LIVE ? "VELKOR_SIM" : "CORVATH_SIM", "monitor",
