@@ -66,7 +66,7 @@ public:
     // Rebuilds the data buffer from the rows that passed; 0 or 1 (then the
     // buffer may be missing or partly filled).
     int32_t LoadDataBuffer() override;
-    int32_t ApplyAlarms(DataCenter* context, int32_t flag) override;
+    int32_t ApplyAlarms(AlarmClientContext* context, int32_t flag) override;
 
     ViewTable* GetPtrViewTable() const { return viewTable_.get(); }
     Cache* GetPtrCache() const { return cache_; }

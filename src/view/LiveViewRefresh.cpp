@@ -8,7 +8,9 @@
 #include "src/collect/Counters.h"
 #include "src/core/Catalog.h"
 #include "src/core/Trace.h"
+#include "src/view/Alarm.h"
 #include "src/view/DataItem.h"
+#include "src/view/Filter.h"
 #include "src/view/LiveView.h"
 #include "src/view/ViewCatalog.h"
 
@@ -85,8 +87,18 @@ int32_t LiveView::ApplyFilters()
         return 2;
     }
     hasReject_ = true;
-    // The row tests of filters are applied here once filters have them;
-    // a filter that exists only passes every row.
+    DataItemList* items = GetPtrDataItemList();
+    for (uint32_t i = 0; i < items->GetCount(); ++i) {
+        DataItem* item = (*items)[i];
+        Filter* filter = item->GetPtrFilter();
+        if (filter == nullptr) continue;
+        const int32_t rc = filter->Apply(item, reject_);
+        if (rc != 0) {
+            reject_.clear();
+            hasReject_ = false;
+            return rc;
+        }
+    }
     uint32_t passing = 0;
     for (int32_t r : reject_)
         if (r == 0) ++passing;
@@ -163,9 +175,13 @@ int32_t LiveView::LoadDataBuffer()
     return result;
 }
 
-int32_t LiveView::ApplyAlarms(DataCenter* /*context*/, int32_t /*flag*/)
+int32_t LiveView::ApplyAlarms(AlarmClientContext* context, int32_t flag)
 {
-    // Alarms are applied here once they have their threshold tests; an
-    // alarm that exists only watches.
+    DataItemList* items = GetPtrDataItemList();
+    for (uint32_t i = 0; i < items->GetCount(); ++i) {
+        DataItem* item = (*items)[i];
+        AlarmList* alarms = item->GetPtrAlarmList();
+        for (uint32_t a = 0; a < alarms->GetCount(); ++a) (*alarms)[a]->Apply(item, this, context, flag);
+    }
     return 0;
 }
