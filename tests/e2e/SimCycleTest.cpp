@@ -29,13 +29,14 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Cycles per kind; fewer under a sanitizer, where only the record is
-// checked. VKL_SIM_CYCLES sets another count.
+// Cycles per kind: enough for a few bytes a cycle to show above the
+// allocator's noise, fewer under a sanitizer, where only the record is
+// checked. VKL_SIM_CYCLES sets another count (20 000 for the long run).
 int Cycles() {
   const char* text = std::getenv("VKL_SIM_CYCLES");
   const int n = text != nullptr ? std::atoi(text) : 0;
   if (n > 0) return n;
-  return kSanitized ? 2000 : 20000;
+  return kSanitized ? 200 : 2000;
 }
 
 // Heap bytes in use, and the resident size in bytes.
@@ -94,7 +95,7 @@ TEST_P(SimCycles, StayFlatAndLeaveNoRecord) {
   }
   // The first cycles settle what is made once (process set-up, the
   // servers' model, the allocator's pools).
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(k.cycle(client)) << i;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(k.cycle(client)) << i;
   malloc_trim(0);
   const size_t heapBefore = HeapInUse();
   const size_t residentBefore = Resident();
