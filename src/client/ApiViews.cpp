@@ -9,20 +9,26 @@
 
 namespace {
 
-constexpr int kFuncCreateView = 16;
 constexpr int kFuncDropView = 0;
 constexpr int kFuncRefresh = 32;
+
+constexpr int kFuncCreateView = 16;
 constexpr int kFuncNone = 0;
 
-// What a function returns when FindClient failed: 10 for no such client,
-// else 1 (the refusal has been reported).
-int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; }
+// The client, entered into its call gate (so that a call made from one of
+// its callbacks is seen as one); 10 for an unknown client, 1 when another
+// thread is inside a call on it (30 was reported to this thread).
+int Enter(int clientId, ClientRef& ref, int functionId) {
+  const int found = FindClient(clientId, ref, functionId);
+  if (found == 0) return 0;
+  return found == VKL_ERR_INVALID_CLIENTID ? found : 1;
+}
 
 int Result(int done) { return done == 0 ? 0 : 1; }
 
-// A call that would free what an outer call of this thread on the client is
-// walking (the call whose callback is running now) is refused and changes
-// nothing.
+// A call that would free what another call on the client is walking (the
+// call whose callback is running now, or one on another thread) is refused
+// and changes nothing.
 bool RefusedBeside(ClientRef& client, int functionId) {
   if (!client.OthersInProgress()) return false;
   client->GetPtrError()->DoErrCallback(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
@@ -41,14 +47,14 @@ VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM* items, int count, 
   // can drop it between the lookup and the creation.
   DataCenterListWriteScope write;
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncCreateView)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncCreateView)) return found;
   return Result(client->CreateView(items, count, viewName, viewId));
 }
 
 VKL_API int vkl_drop_view(int clientId, int viewId) {
   trace(TRACE_MSG, "MSG: Inside vkl_drop_view()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncDropView)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncDropView)) return found;
   if (RefusedBeside(client, kFuncDropView)) return 1;
   return Result(client->DropView(viewId));
 }
@@ -56,7 +62,7 @@ VKL_API int vkl_drop_view(int clientId, int viewId) {
 VKL_API int vkl_refresh(int clientId, void* userArg, VKL_REFRESH_CALLBACK callback, int sampleCount) {
   trace(TRACE_MSG, "MSG: Inside vkl_refresh()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncRefresh)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncRefresh)) return found;
   if (RefusedBeside(client, kFuncRefresh)) return 1;
   return Result(client->Refresh(userArg, callback, sampleCount, VKL_API_VER_PRE11_1));
 }
@@ -64,7 +70,7 @@ VKL_API int vkl_refresh(int clientId, void* userArg, VKL_REFRESH_CALLBACK callba
 VKL_API int vkl_refresh_ex(int clientId, int sampleCount) {
   trace(TRACE_MSG, "MSG: Inside vkl_refresh_ex()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncRefresh)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncRefresh)) return found;
   if (RefusedBeside(client, kFuncRefresh)) return 1;
   return Result(client->Refresh(nullptr, nullptr, sampleCount, VKL_API_VER_11_1));
 }
@@ -72,7 +78,7 @@ VKL_API int vkl_refresh_ex(int clientId, int sampleCount) {
 VKL_API int vkl_get_row_count(int clientId, int viewId, int* rowCount) {
   trace(TRACE_MSG, "MSG: Inside vkl_get_row_count()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncNone)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncNone)) return found;
   return Result(client->GetRowCount(viewId, rowCount));
 }
 
@@ -80,14 +86,14 @@ VKL_API int vkl_get_dataitem_value(int clientId, int viewId, const VKL_DATAITEM*
                                    VKL_VALUE* value) {
   trace(TRACE_MSG, "MSG: Inside vkl_get_dataitem_value()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncNone)) return NotFound(found);
+  if (const int found = Enter(clientId, client, kFuncNone)) return found;
   return Result(client->GetDataItemValue(viewId, item, row, value));
 }
 
 VKL_API int vkl_print_server_commands(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_print_server_commands()\n");
   ClientRef client;
-  if (FindClient(clientId, client, kFuncNone) != 0) return 1;
+  if (Enter(clientId, client, kFuncNone) != 0) return 1;
   return Result(client->PrintServerCommands());
 }
 
