@@ -576,6 +576,38 @@ VKL_API int vkl_get_dataitem_value(int clientId, int viewId, const VKL_DATAITEM 
  * that is not registered. */
 VKL_API int vkl_print_server_commands(int clientId);
 
+/* -- filters and alarms on a live view --
+ *
+ * Each returns 0, 1 (the failure is reported) or 10 for an unknown client.
+ */
+
+/* A filter (VKL_FILTER_*) on one data item of the view, active from the
+ * next refresh; values holds valueCount 8-byte slots of valueDataType (a
+ * text pointer, date-time, double, int or long). A value of an object-name
+ * filter reads "database.owner.object", "database.object" or "object".
+ * A data item carries one filter at most. *filterId gets its id. */
+VKL_API int vkl_create_filter(int clientId, int viewId, const VKL_DATAITEM *item, int filterType,
+                              const VKL_VALUE *values, int valueCount, int valueDataType,
+                              int *filterId);
+/* Refused (30) from inside one of the client's callbacks. */
+VKL_API int vkl_drop_filter(int clientId, int viewId, int filterId);
+/* An alarm on one data item of the view: after every refresh each row whose
+ * value is not less than *threshold (a double for value data type 3, a long
+ * for 6) calls the callback. For clients made by vkl_connect;
+ * vkl_create_alarm_ex is the same for clients made by vkl_connect_alloc,
+ * whose callback reads the details with vkl_get_command_info. Alarm ids are
+ * numbered per view. */
+VKL_API int vkl_create_alarm(int clientId, int viewId, const VKL_DATAITEM *item,
+                             const VKL_VALUE *threshold, int valueDataType, int actionType,
+                             const char *actionText, void *userData,
+                             VKL_ALARM_CALLBACK callback, int *alarmId);
+VKL_API int vkl_create_alarm_ex(int clientId, int viewId, const VKL_DATAITEM *item,
+                                const VKL_VALUE *threshold, int valueDataType, int actionType,
+                                const char *actionText, void *userData, VKL_CALLBACK callback,
+                                int *alarmId);
+/* Refused (30) from inside one of the client's callbacks. */
+VKL_API int vkl_drop_alarm(int clientId, int viewId, int alarmId);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each from a copy of its
 # seed corpus (tests/fuzz/corpus/<name>) for a bounded time; any finding
 # fails the run and leaves its reproducer in the work folder.
-#   VKL_FUZZ_SECONDS  seconds per fuzzer (default 30)
+#   VKL_FUZZ_SECONDS  seconds per fuzzer (default 45)
 #   VKL_FUZZ_DIR      build folder (default build-fuzz)
 #   VKL_FUZZ_ONLY     run only this fuzzer (for example api_fuzzer)
 # To fuzz longer, raise VKL_FUZZ_SECONDS, or run a fuzzer by hand:
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${VKL_FUZZ_DIR:-build-fuzz}
-seconds=${VKL_FUZZ_SECONDS:-30}
+seconds=${VKL_FUZZ_SECONDS:-45}
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVKL_FUZZ=ON -DVKL_TESTS=OFF -DVKL_BENCH=OFF -DVKL_JAVA_TESTS=OFF
 cmake --build "$dir" -j "$(nproc)" --target interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer
 export VKL_SOURCE_DIR=$PWD

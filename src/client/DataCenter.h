@@ -177,6 +177,32 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   void SetCommandInfoAlarm(int commandId, const AlarmDetails& details) override;
   int InsertAlarmCommandInfo(int commandId, const AlarmDetails& details) override;
 
+  // Filters and alarms on a data item of a view. Create: 0, or the failure
+  // code (reported); the filter waits as the item's pending filter until
+  // the next refresh. The alarm forms take the callback of the caller's
+  // convention (the plain functions' or the _ex functions'). Drop: 0 / 1.
+  int CreateFilter(int viewId, const VKL_DATAITEM* item, int filterType, const VKL_VALUE* values,
+                   int valueCount, int valueDataType, int* filterId);
+  int DropFilter(int viewId, int filterId);
+  int CreateAlarm(int viewId, const VKL_DATAITEM* item, const VKL_VALUE* threshold,
+                  int valueDataType, int actionType, const char* actionText, void* userData,
+                  VKL_ALARM_CALLBACK callback, int* alarmId);
+  int CreateAlarm(int viewId, const VKL_DATAITEM* item, const VKL_VALUE* threshold,
+                  int valueDataType, int actionType, const char* actionText, void* userData,
+                  VKL_CALLBACK callback, int* alarmId);
+  int DropAlarm(int viewId, int alarmId);
+
+ private:
+  // The view and its data item of the pair, checked; 0, or the code.
+  int FindFilterItem(int viewId, const VKL_DATAITEM* item, int functionId, View** view,
+                     DataItem** dataItem);
+  template <class Callback>
+  int CreateAlarmWith(int viewId, const VKL_DATAITEM* item, const VKL_VALUE* threshold,
+                      int valueDataType, int actionType, const char* actionText, void* userData,
+                      Callback callback, int* alarmId, int apiVersion);
+
+ public:
+
  private:
   int Report(int code, int severity, int functionId);
   // Reports only when the reporter has a callback of the client's version.

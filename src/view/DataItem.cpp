@@ -272,14 +272,21 @@ int32_t DataItem::InsertAlarm(std::unique_ptr<Alarm> alarm)
     return alarms_.Insert(std::move(alarm));
 }
 
+// Alarms are found by the id their view gave them, which the list's own
+// numbering does not know.
 std::unique_ptr<Alarm> DataItem::RemoveAlarm(int32_t alarmId)
 {
-    return alarms_.Remove(alarmId);
+    std::unique_ptr<Alarm> alarm =
+        alarms_.RemoveFirst([alarmId](const Alarm& a) { return a.GetAlarmId() == alarmId; });
+    alarms_.MoveTo(0);
+    return alarm;
 }
 
 Alarm* DataItem::SearchAlarm(int32_t alarmId)
 {
-    return alarms_.Search(alarmId);
+    Alarm* alarm = alarms_.FindFirst([alarmId](const Alarm& a) { return a.GetAlarmId() == alarmId; });
+    alarms_.MoveTo(0);
+    return alarm;
 }
 
 int32_t DataItem::GetSubDIName(uint32_t subColumn) const

@@ -201,11 +201,7 @@ class ConnectFault : public ::testing::TestWithParam<Case> {
   // The requests each server receives in a connect that meets no fault.
   std::vector<int32_t> CleanRequests() {
     const Scenario& s = *GetParam().scenario;
-    // Counted from 0, whatever the process sent before; a fault no connect
-    // reaches keeps each server's count going.
-    Faults().clear();
-    for (const std::string& server : s.servers)
-      Faults().inject(server, sim::Fault{sim::Fault::Kind::Drop, INT32_MAX / 2});
+    for (const std::string& server : s.servers) Faults().inject(server, sim::Fault{sim::Fault::Kind::Drop, INT32_MAX / 2});
     int id = 0;
     EXPECT_EQ(Connect(&id), 0);
     std::vector<int32_t> out;

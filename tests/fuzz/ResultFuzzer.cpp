@@ -113,25 +113,14 @@ void Walk(OVCommandHandler* handler) {
   }
 }
 
-// A Zarnex Server answering the connect's texts and, to anything else, the
-// steps of the current input; it keeps no record, so a long run stays flat.
-class FuzzZarnex : public nr::Endpoint {
- public:
-  nr::LoginReply login(const nr::LoginRequest&) override { return {}; }
-  nr::Steps execute(const std::string& text) override {
-    if (text == "select show_role()")
-      return {nr::Step::rowResult({nr::column("show_role", NR_TYPE_CHAR, 255)}, {{nr::cellText("sa_role")}})};
-    if (text == "dbcc traceon(1202) ") return {nr::Step::bareResult(NR_RES_SUCCEED)};
-    return answer;
-  }
-  nr::Steps answer;
-};
-
 struct Rig {
   Rig() {
     setenv(GALD_KEY_ENV, "fuzz-key", 1);
     nr::useVirtualTime(true);
-    zarnex = std::make_shared<FuzzZarnex>();
+    zarnex = std::make_shared<nr::ScriptedEndpoint>();
+    zarnex->on("select show_role()", {nr::Step::rowResult({nr::column("show_role", NR_TYPE_CHAR, 255)},
+                                                          {{nr::cellText("sa_role")}})});
+    zarnex->on("dbcc traceon(1202) ", {nr::Step::bareResult(NR_RES_SUCCEED)});
     nr::registerServer("ZARNEX_FUZZ", [this](const nr::ServerEntry&) { return zarnex; });
     nr::registerServer("VELKOR_FUZZ", sim::velkorFactory(world, {{"zarnex", "ZARNEX_FUZZ"}, {"logins", "m:m"}}));
   }
@@ -145,7 +134,7 @@ struct Rig {
   }
   vkltest::RegisteredPre11Client client{1, Quiet};
   sim::World world;
-  std::shared_ptr<FuzzZarnex> zarnex;
+  std::shared_ptr<nr::ScriptedEndpoint> zarnex;
   std::unique_ptr<Live> connection;
 };
 
@@ -157,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int kTypes[] = {VKL_COMMAND_T_BLOCKING, VKL_COMMAND_T_COUNTER, VKL_COMMAND_T_SNAPSHOT,
                                VKL_COMMAND_T_SUMMARY};
   const int type = kTypes[in.byte() % 4];
-  rig->zarnex->answer = ReadSteps(in);
+  rig->zarnex->on(kCommand, ReadSteps(in));
   Live* live = rig->live();
   if (live == nullptr) return 0;
   live->SetServerCommand(VKL_SERVER_T_ZN, kCommand);
