@@ -26,6 +26,10 @@
 #include "src/view/ViewCatalog.h"
 #include "src/view/ViewTable.h"
 
+// The refresh benchmark's figures, kept by the same reporter.
+extern std::map<int64_t, double> refreshNs;
+extern std::map<int64_t, double> refreshFloorNs;
+
 namespace {
 
 constexpr int32_t kSummaryId = 5;
@@ -165,7 +169,11 @@ public:
             if (slash == std::string::npos) continue;
             const int64_t r = std::stoll(name.substr(slash + 1));
             const double ns = run.GetAdjustedRealTime() * 1000.0;  // reported in microseconds
-            if (name.rfind("BM_ViewMergeFloor", 0) == 0) {
+            if (name.rfind("BM_RefreshFloor", 0) == 0) {
+                refreshFloorNs[r] = ns;
+            } else if (name.rfind("BM_Refresh", 0) == 0) {
+                refreshNs[r] = ns;
+            } else if (name.rfind("BM_ViewMergeFloor", 0) == 0) {
                 floorNs[r] = ns;
             } else if (name.rfind("BM_ViewMerge", 0) == 0) {
                 mergeNs[r] = ns;
@@ -192,6 +200,17 @@ int main(int argc, char** argv)
         }
         std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(rows), merge / 1000.0,
                     floor->second / 1000.0, merge / floor->second);
+    }
+    if (!refreshNs.empty())
+        std::printf("\n%10s %14s %14s %8s\n", "processes", "refresh (us)", "floor (us)", "ratio");
+    for (const auto& [processes, refresh] : refreshNs) {
+        const auto floor = refreshFloorNs.find(processes);
+        if (floor == refreshFloorNs.end() || floor->second <= 0) {
+            std::printf("%10lld %14.1f %14s %8s\n", static_cast<long long>(processes), refresh / 1000.0, "-", "-");
+            continue;
+        }
+        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(processes), refresh / 1000.0,
+                    floor->second / 1000.0, refresh / floor->second);
     }
     return 0;
 }

@@ -1,0 +1,216 @@
+// One live refresh of a per-process view against the floor of the same
+// answers handed through the client connection library with no view work.
+//
+//   BM_Refresh/<N>:      a client of the simulated servers (N processes) with
+//                        one view of process ID, login name, CPU percent and
+//                        page I/O; one vkl_refresh_ex per iteration: the
+//                        summaries, the catalog's load, the view's merge,
+//                        calculation and data buffer.
+//   BM_RefreshFloor/<N>: the commands that refresh sends (recorded at the
+//                        simulated servers), sent on connections of their
+//                        own, every result and row fetched and dropped.
+//
+// Both include the simulation's own work of producing the answers.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/nr/nr.h"
+#include "platform/pw/pw.h"
+#include "sim/World.h"
+#include "vkl.h"
+
+std::map<int64_t, double> refreshNs;
+std::map<int64_t, double> refreshFloorNs;
+
+namespace {
+
+std::string Interfaces(int64_t processes) {
+    const std::string zarnex = "RB_ZN_" + std::to_string(processes);
+    const std::string path = "/tmp/vkl_refresh_bench." + std::to_string(static_cast<long>(getpid()));
+    std::ofstream out(path, std::ios::trunc);
+    out << "RB_VKR velkor-sim zarnex=" << zarnex << " logins=monitor:monitor\n"
+        << zarnex << " zarnex-sim processes=" << processes << " logins=monitor:monitor:sa_role\n";
+    return path;
+}
+
+int Quiet(int, int, void*) { return 0; }
+
+const VKL_DATAITEM kItems[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},
+                               {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE},
+                               {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE},
+                               {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE}};
+
+// A connected client with the view; 0 when it cannot be made.
+int NewClient(const std::string& interfaces, int* view) {
+    int id = 0;
+    if (vkl_connect_alloc(Quiet, &id) != 0) return 0;
+    const char* text = "RB_VKR";
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &text, -1, nullptr);
+    text = "monitor";
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &text, -1, nullptr);
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_PASSWORD, &text, -1, nullptr);
+    text = interfaces.c_str();
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_IFILE, &text, -1, nullptr);
+    int mode = VKL_SERVER_MODE_LIVE;
+    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
+    if (vkl_connect_ex(id) != 0 || vkl_create_view(id, kItems, 4, nullptr, view) != 0) {
+        vkl_close(id, nullptr);
+        vkl_connect_drop(id);
+        return 0;
+    }
+    return id;
+}
+
+void EndClient(int id) {
+    vkl_close(id, nullptr);
+    vkl_connect_drop(id);
+}
+
+void BM_Refresh(benchmark::State& state) {
+    const std::string interfaces = Interfaces(state.range(0));
+    int view = 0;
+    const int id = NewClient(interfaces, &view);
+    if (id == 0 || vkl_refresh_ex(id, 0) != 0) {
+        state.SkipWithError("cannot connect, make the view or refresh");
+        if (id != 0) EndClient(id);
+        return;
+    }
+    for (auto _ : state) {
+        if (vkl_refresh_ex(id, 0) != 0) {
+            state.SkipWithError("refresh failed");
+            break;
+        }
+    }
+    int rows = 0;
+    vkl_get_row_count(id, view, &rows);
+    state.counters["rows"] = rows;
+    EndClient(id);
+}
+
+// One connection of the floor, with its context's poll.
+struct NrLink {
+    NR_CONTEXT* ctx = nullptr;
+    NR_CONNECTION* conn = nullptr;
+
+    // The next completion of the context; false when none came.
+    bool Next(int32_t* status) {
+        for (int i = 0; i < 100000; ++i) {
+            NR_CONNECTION* c = nullptr;
+            NR_COMMAND* cmd = nullptr;
+            int32_t func = 0;
+            const int32_t rc = nr_poll(ctx, conn, 1000, &c, &cmd, &func, status);
+            if (rc == NR_SUCCEED) return true;
+            if (rc != NR_TIMED_OUT) return false;
+        }
+        return false;
+    }
+    bool Open(const char* server) {
+        if (nr_con_alloc(ctx, &conn) != NR_SUCCEED) return false;
+        char user[] = "monitor";
+        nr_con_props(conn, NR_SET, NR_CPROP_USERNAME, user, NR_NULLTERM, nullptr);
+        nr_con_props(conn, NR_SET, NR_CPROP_PASSWORD, user, NR_NULLTERM, nullptr);
+        int32_t status = 0;
+        return nr_connect(conn, server, NR_NULLTERM) == NR_PENDING && Next(&status) && status == NR_SUCCEED;
+    }
+    // Sends the text and fetches every row of every result; the rows read.
+    int64_t Run(const std::string& text) {
+        NR_COMMAND* cmd = nullptr;
+        if (nr_cmd_alloc(conn, &cmd) != NR_SUCCEED) return -1;
+        int64_t rows = 0;
+        int32_t status = 0;
+        if (nr_command(cmd, NR_LANG_CMD, text.c_str(), NR_NULLTERM, NR_UNUSED) != NR_SUCCEED ||
+            nr_send(cmd) != NR_PENDING || !Next(&status)) {
+            nr_cmd_drop(cmd);
+            return -1;
+        }
+        std::vector<std::vector<char>> buffers;
+        std::vector<int32_t> copied;
+        std::vector<int16_t> indicators;
+        for (;;) {
+            int32_t type = 0;
+            if (nr_results(cmd, &type) != NR_PENDING || !Next(&status) || status != NR_SUCCEED) break;
+            if (type != NR_RES_ROWS) continue;
+            int32_t columns = 0;
+            nr_res_info(cmd, NR_INFO_COLUMNS, &columns, sizeof columns, nullptr);
+            buffers.assign(static_cast<size_t>(columns), {});
+            copied.assign(static_cast<size_t>(columns), 0);
+            indicators.assign(static_cast<size_t>(columns), 0);
+            for (int32_t c = 0; c < columns; ++c) {
+                NR_DATAFMT fmt{};
+                nr_describe(cmd, c + 1, &fmt);
+                buffers[static_cast<size_t>(c)].resize(static_cast<size_t>(fmt.maxlength > 0 ? fmt.maxlength : 1));
+                nr_bind(cmd, c + 1, &fmt, buffers[static_cast<size_t>(c)].data(), &copied[static_cast<size_t>(c)],
+                        &indicators[static_cast<size_t>(c)]);
+            }
+            for (;;) {
+                int32_t got = 0;
+                if (nr_fetch(cmd, NR_UNUSED, NR_UNUSED, NR_UNUSED, &got) != NR_PENDING || !Next(&status) ||
+                    status != NR_SUCCEED)
+                    break;
+                rows += got;
+            }
+        }
+        nr_cmd_drop(cmd);
+        return rows;
+    }
+};
+
+void BM_RefreshFloor(benchmark::State& state) {
+    const std::string interfaces = Interfaces(state.range(0));
+    const std::string zarnex = "RB_ZN_" + std::to_string(state.range(0));
+    sim::World& world = sim::defaultWorld();
+    // What a view's creation and one refresh send, as the servers got it.
+    world.setRecording(true);
+    int view = 0;
+    const int id = NewClient(interfaces, &view);
+    const std::vector<std::string> enables = world.commands("RB_VKR");
+    world.clearLogs();
+    const bool refreshed = id != 0 && vkl_refresh_ex(id, 0) == 0;
+    const std::vector<std::string> velkor = world.commands("RB_VKR");
+    const std::vector<std::string> zn = world.commands(zarnex);
+    world.setRecording(false);
+    if (!refreshed) {
+        state.SkipWithError("cannot record a refresh");
+        if (id != 0) EndClient(id);
+        return;
+    }
+    // The client stays connected, so the model stays the same one.
+    PW_CONTEXT* pw = nullptr;
+    NrLink v;
+    NrLink z;
+    if (pw_ctx_alloc(PW_VERSION_112, &pw) != PW_SUCCEED || nr_init(pw, NR_VERSION_112) != NR_SUCCEED) {
+        state.SkipWithError("no connection library context");
+        EndClient(id);
+        return;
+    }
+    v.ctx = z.ctx = pw;
+    const char* ifile = interfaces.c_str();
+    nr_config(pw, NR_SET, NR_PROP_IFILE, const_cast<char*>(ifile), NR_NULLTERM, nullptr);
+    bool ok = v.Open("RB_VKR") && z.Open(zarnex.c_str());
+    // The summaries are the connection's own: enabled once, as the view did.
+    for (const std::string& text : enables)
+        if (ok && text.rfind("vkr_enable summary", 0) == 0) ok = v.Run(text) >= 0;
+    if (!ok) state.SkipWithError("cannot open the floor's connections");
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (!ok) break;
+        for (const std::string& text : velkor) rows += v.Run(text);
+        for (const std::string& text : zn) rows += z.Run(text);
+    }
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+    nr_exit(pw, NR_UNUSED);
+    pw_ctx_drop(pw);
+    EndClient(id);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Refresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
