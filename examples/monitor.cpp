@@ -1,14 +1,19 @@
-// The example monitor: prints the library's version text and every public
-// data item with its display name and the data type of each statistic type,
-// then connects live to the Velkor Server VELKOR_SIM, closes, and connects
-// in historical mode to the Corvath Server CORVATH_SIM. The servers are
-// found through the interfaces file in $ORVANE; the login is monitor /
-// monitor unless VKL_EXAMPLE_USER and VKL_EXAMPLE_PASSWORD say otherwise.
-// It uses the public header only, as an application would; the display names
-// are the application's own labels for the data items.
+// The example monitor: connects live to the Velkor Server VELKOR_SIM,
+// creates three views (a server summary, the processes by CPU use, the
+// engines), refreshes them every few seconds for a few rounds and prints
+// each view as an aligned table headed by the data items' display names.
+// The servers are found through the interfaces file in $ORVANE; the login is
+// monitor / monitor unless VKL_EXAMPLE_USER and VKL_EXAMPLE_PASSWORD say
+// otherwise. It uses the public header only, as an application would; the
+// display names are the application's own labels for the data items.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vkl.h"
 
@@ -179,14 +184,20 @@ constexpr PublicItem kItems[] = {
 
 #undef ITEM
 
-const char* TypeName(int type) {
-  switch (type) {
-    case VKL_DI_TYPE_CHARP: return "text";
-    case VKL_DI_TYPE_DATIM: return "datetime";
-    case VKL_DI_TYPE_DOUBLE: return "double";
-    case VKL_DI_TYPE_ENUMS: return "enum";
-    case VKL_DI_TYPE_LONG: return "long";
-    default: return "-";
+const char* Label(int name) {
+  for (const PublicItem& item : kItems)
+    if (item.name == name) return item.label;
+  return "?";
+}
+
+const char* StatSuffix(int stat) {
+  switch (stat) {
+    case VKL_STAT_VALUE_SESSION: return " (session)";
+    case VKL_STAT_RATE_SAMPLE: return " /s";
+    case VKL_STAT_RATE_SESSION: return " /s (session)";
+    case VKL_STAT_AVG_SAMPLE: return " avg";
+    case VKL_STAT_AVG_SESSION: return " avg (session)";
+    default: return "";
   }
 }
 
@@ -217,36 +228,101 @@ bool SetText(int client, int property, const std::string& value) {
   return vkl_connect_props(client, VKL_ACTION_SET, property, &text, -1, nullptr) == 0;
 }
 
-// Connects the client to server in the given mode and closes it again.
-bool ConnectAndClose(int client, const char* server, int mode, const char* what) {
-  if (!SetText(client, VKL_PROP_SERVERNAME, server) ||
-      vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr) != 0) {
-    std::fprintf(stderr, "vkl_monitor: cannot set the connect properties\n");
-    return false;
+struct Monitored {
+  const char* title;
+  std::vector<VKL_DATAITEM> items;
+  int sortColumn;  // rows by this column, largest first; -1 as they come
+  int viewId = 0;
+};
+
+// One cell as text, by the pair's data type.
+std::string CellText(int client, int view, const VKL_DATAITEM& item, int row) {
+  int type = 0;
+  vkl_get_dataitem_type(&item, &type);
+  VKL_VALUE value{};
+  if (vkl_get_dataitem_value(client, view, &item, row, &value) != 0) return "?";
+  char buffer[64];
+  switch (type) {
+    case VKL_DI_TYPE_CHARP: {
+      std::string text = value.s != nullptr ? value.s : "";
+      std::free(value.s);
+      return text;
+    }
+    case VKL_DI_TYPE_DOUBLE: std::snprintf(buffer, sizeof buffer, "%.2f", value.d); break;
+    case VKL_DI_TYPE_LONG: std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value.l)); break;
+    case VKL_DI_TYPE_ENUMS: std::snprintf(buffer, sizeof buffer, "%d", value.i); break;
+    case VKL_DI_TYPE_DATIM:
+      std::snprintf(buffer, sizeof buffer, "%d/%d", static_cast<int>(value.datetime.days),
+                    static_cast<int>(value.datetime.ticks));
+      break;
+    default: return "-";
   }
-  if (vkl_connect_ex(client) != 0) {
-    std::fprintf(stderr, "vkl_monitor: cannot connect to %s %s\n", what, server);
-    return false;
+  return buffer;
+}
+
+double SortKey(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+void PrintView(int client, const Monitored& m) {
+  int rows = 0;
+  if (vkl_get_row_count(client, m.viewId, &rows) != 0) return;
+  std::vector<std::string> heads;
+  for (const VKL_DATAITEM& item : m.items) heads.push_back(std::string(Label(item.name)) + StatSuffix(item.stat));
+  std::vector<std::vector<std::string>> cells;
+  for (int r = 0; r < rows; ++r) {
+    std::vector<std::string> line;
+    for (const VKL_DATAITEM& item : m.items) line.push_back(CellText(client, m.viewId, item, r));
+    cells.push_back(std::move(line));
   }
-  std::printf("connected %s to %s\n", mode == VKL_SERVER_MODE_LIVE ? "live" : "historical",
-              server);
-  if (mode == VKL_SERVER_MODE_LIVE) {
-    // The connect has loaded the monitored Zarnex Server's catalog, its
-    // name and version text among it; an application reads them as the data
-    // items VKL_NAME_ZARNEX_SERVER_NAME and VKL_NAME_ZARNEX_SERVER_VERSION
-    // of a view, and this build offers no views through its functions yet.
-    std::printf("  the catalog of the Zarnex Server it monitors was loaded; its name and version\n"
-                "  are read through a view (not in this build)\n");
+  if (m.sortColumn >= 0)
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+      return SortKey(a[m.sortColumn]) > SortKey(b[m.sortColumn]);
+    });
+  std::vector<size_t> widths;
+  for (const std::string& h : heads) widths.push_back(h.size());
+  for (const auto& line : cells)
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+  std::printf("%s (%d rows)\n", m.title, rows);
+  for (size_t c = 0; c < heads.size(); ++c) std::printf("%s%-*s", c ? "  " : "  ", static_cast<int>(widths[c]), heads[c].c_str());
+  std::printf("\n");
+  for (const auto& line : cells) {
+    for (size_t c = 0; c < line.size(); ++c) std::printf("%s%*s", c ? "  " : "  ", static_cast<int>(widths[c]), line[c].c_str());
+    std::printf("\n");
   }
-  if (vkl_close(client, nullptr) != 0) {
-    std::fprintf(stderr, "vkl_monitor: cannot close the connection to %s\n", server);
-    return false;
-  }
-  std::printf("closed %s\n", server);
+  std::printf("\n");
+}
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--once] [--help]\n"
+               "\n"
+               "A live monitor of the Zarnex Server that the Velkor Server VELKOR_SIM watches\n"
+               "(found through the interfaces file in $ORVANE). It creates three views:\n"
+               "the server summary (CPU busy percent, transactions), the processes by CPU\n"
+               "use (process ID, login, CPU percent, page I/O per sample and per session)\n"
+               "and the engines (engine number, CPU busy percent), refreshes them every\n"
+               "SECONDS seconds (default 1) for N rounds (default 3) and prints each view\n"
+               "as a table headed by the data items' display names.\n"
+               "\n"
+               "  --interval SECONDS  the time between two refreshes (0 to 3600)\n"
+               "  --rounds N          the number of refreshes (1 to 100000)\n"
+               "  --once              one refresh, printed, then exit\n"
+               "  --help              this text\n"
+               "\n"
+               "The login is monitor / monitor unless VKL_EXAMPLE_USER and\n"
+               "VKL_EXAMPLE_PASSWORD say otherwise.\n");
+}
+
+// A whole-number option value in [low, high]; false for anything else.
+bool NumberOf(const char* text, long low, long high, long* out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end != '\0' || v < low || v > high) return false;
+  *out = v;
   return true;
 }
 
-int Connect() {
+int Monitor(long interval, long rounds) {
   int client = 0;
   if (vkl_connect_alloc(OnError, &client) != 0) {
     std::fprintf(stderr, "vkl_monitor: cannot make a client\n");
@@ -254,63 +330,95 @@ int Connect() {
   }
   const std::string user = Setting("VKL_EXAMPLE_USER", "monitor");
   std::string password = Setting("VKL_EXAMPLE_PASSWORD", "monitor");
+  int mode = VKL_SERVER_MODE_LIVE;
   const bool set = SetText(client, VKL_PROP_USERNAME, user) &&
                    SetText(client, VKL_PROP_PASSWORD, password) &&
-                   SetText(client, VKL_PROP_APPNAME, "vkl_monitor");
+                   SetText(client, VKL_PROP_APPNAME, "vkl_monitor") &&
+                   SetText(client, VKL_PROP_SERVERNAME, "VELKOR_SIM") &&
+                   vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr) == 0;
   password.assign(password.size(), '\0');
   if (!set) {
     std::fprintf(stderr, "vkl_monitor: cannot set the connect properties\n");
     vkl_connect_drop(client);
     return 1;
   }
-  std::printf("as %s:\n", user.c_str());
-  const bool ok = ConnectAndClose(client, "VELKOR_SIM", VKL_SERVER_MODE_LIVE, "Velkor Server") &&
-                  ConnectAndClose(client, "CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL,
-                                  "Corvath Server");
-  if (!ok) {
-    // A connect that failed after reaching its servers keeps them; they go
-    // quietly, since the failure has been told.
+  if (vkl_connect_ex(client) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot connect to the Velkor Server VELKOR_SIM\n");
     VKL_CALLBACK none = nullptr;
     vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_ERROR_CALLBACK, &none, -1, nullptr);
     vkl_close(client, nullptr);
+    vkl_connect_drop(client);
+    return 1;
   }
+  std::printf("connected live to VELKOR_SIM as %s\n\n", user.c_str());
+
+  std::vector<Monitored> views = {
+      {"Server summary",
+       {{VKL_NAME_CPU_BUSY_PCT, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_XACT, VKL_STAT_VALUE_SAMPLE},
+        {VKL_NAME_XACT, VKL_STAT_VALUE_SESSION}},
+       -1},
+      {"Top processes by CPU",
+       {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE},
+        {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE},
+        {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SESSION}},
+       2},
+      {"Engines",
+       {{VKL_NAME_ENGINE_NUM, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_CPU_BUSY_PCT, VKL_STAT_VALUE_SAMPLE}},
+       -1},
+  };
+  bool ok = true;
+  for (Monitored& m : views) {
+    if (vkl_create_view(client, m.items.data(), static_cast<int>(m.items.size()), nullptr, &m.viewId) != 0) {
+      std::fprintf(stderr, "vkl_monitor: cannot create the view %s\n", m.title);
+      ok = false;
+      break;
+    }
+  }
+  for (long round = 1; ok && round <= rounds; ++round) {
+    if (round > 1) std::this_thread::sleep_for(std::chrono::seconds(interval));
+    if (vkl_refresh_ex(client, 0) != 0) {
+      std::fprintf(stderr, "vkl_monitor: the refresh failed\n");
+      ok = false;
+      break;
+    }
+    std::printf("=== refresh %ld of %ld ===\n\n", round, rounds);
+    for (const Monitored& m : views) PrintView(client, m);
+    std::fflush(stdout);
+  }
+  vkl_close(client, nullptr);
   vkl_connect_drop(client);
   return ok ? 0 : 1;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  long interval = 1;
+  long rounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0) {
+      Usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(arg, "--once") == 0) {
+      rounds = 1;
+    } else if (std::strcmp(arg, "--interval") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 0, 3600, &interval)) {
+      ++i;
+    } else if (std::strcmp(arg, "--rounds") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 1, 100000, &rounds)) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "vkl_monitor: bad option %s\n\n", arg);
+      Usage(stderr);
+      return 2;
+    }
+  }
   char* version = nullptr;
   if (VKL_Get_Version(&version) != 0 || !version) {
     std::fprintf(stderr, "vkl_monitor: cannot read the library version\n");
     return 1;
   }
-  std::printf("%s\n\n", version);
+  std::printf("%s\n", version);
   std::free(version);
-
-  static const char* const kStatHeads[] = {"value/sample", "value/session", "rate/sample",
-                                           "rate/session", "avg/sample",    "avg/session"};
-  std::printf("%4s  %-40s %-40s", "id", "name", "display name");
-  for (int i = 0; i < 6; ++i) std::printf(i < 5 ? " %-13s" : " %s", kStatHeads[i]);
-  std::printf("\n");
-
-  int listed = 0;
-  for (const PublicItem& item : kItems) {
-    std::printf("%4d  %-40s %-40s", item.name, item.constant, item.label);
-    for (int stat = VKL_STAT_VALUE_SAMPLE; stat <= VKL_STAT_AVG_SESSION; ++stat) {
-      VKL_DATAITEM pair{item.name, stat};
-      int type = 0;
-      if (vkl_get_dataitem_type(&pair, &type) != 0) {
-        std::fprintf(stderr, "vkl_monitor: no data type for %s\n", item.constant);
-        return 1;
-      }
-      std::printf(stat < VKL_STAT_AVG_SESSION ? " %-13s" : " %s", TypeName(type));
-    }
-    std::printf("\n");
-    ++listed;
-  }
-  std::printf("\n%d public data items\n\n", listed);
-  if (listed != 152) return 1;
-  return Connect();
+  return Monitor(interval, rounds);
 }
