@@ -16,6 +16,7 @@
 #include "src/client/SecretText.h"
 #include "src/core/Base.h"
 #include "src/core/Error.h"
+#include "src/core/ItemList.h"
 #include "src/core/MemberLists.h"
 #include "src/view/Alarm.h"
 #include "vkl.h"
@@ -95,6 +96,10 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   // Duplicates and the combination rules of the server's version. 0 / 1.
   int ValidateDataItems(const VKL_DATAITEM* items, int count);
   ViewList* GetPtrViewList() { return &views_; }
+  // Appends a blank and each Zarnex Server statement of every view, in view
+  // order, to batch, and each statement's view id to viewIds. 0; 1 when an
+  // id cannot be kept; 2 when out of memory.
+  static int BuildStatementBatch(ViewList* views, std::string& batch, IntList* viewIds);
 
   // The catalog cache's property (only 2, built-in sample data). 0 / 1
   // (reported by the cache).

@@ -330,22 +330,9 @@ int DataCenter::LiveRefresh() {
     snapshot = serverControl_->GetServerCmdHandler(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT);
     if (snapshot == nullptr) return fail();
     std::string batch;
-    try {
-      for (uint32_t i = 0; i < views_.GetCount(); ++i) {
-        View* view = views_[i];
-        StatementGroup* zn = view->GetPtrStatementGroup(VKL_SERVER_T_ZN);
-        if (zn == nullptr) continue;
-        for (const std::string& statement : zn->GetQueries()) {
-          std::unique_ptr<int> id(new int(view->GetViewId()));
-          if (snapshot->GetViewIds().Insert(std::move(id)) != 0) return fail();
-          batch += ' ';
-          batch += statement;
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, kFuncRefresh);
-      return fail();
-    }
+    const int built = BuildStatementBatch(&views_, batch, &snapshot->GetViewIds());
+    if (built == 2) Report(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, kFuncRefresh);
+    if (built != 0) return fail();
     if (batch.empty()) return fail();
     if (serverControl_->SetServerCommand(VKL_SERVER_T_ZN, batch.c_str()) != 0 ||
         serverControl_->LoadCommandForServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_SNAPSHOT) != 0)
@@ -397,6 +384,25 @@ int DataCenter::LiveRefresh() {
   }
   for (uint32_t i = 0; i < views_.GetCount(); ++i) views_[i]->ApplyAlarms(this, 0);
   serverControl_->LiveCleanup();
+  return 0;
+}
+
+int DataCenter::BuildStatementBatch(ViewList* views, std::string& batch, IntList* viewIds) {
+  try {
+    for (uint32_t i = 0; i < views->GetCount(); ++i) {
+      View* view = (*views)[i];
+      StatementGroup* zn = view->GetPtrStatementGroup(VKL_SERVER_T_ZN);
+      if (zn == nullptr) continue;
+      for (const std::string& statement : zn->GetQueries()) {
+        std::unique_ptr<int> id(new int(view->GetViewId()));
+        if (viewIds->Insert(std::move(id)) != 0) return 1;
+        batch += ' ';
+        batch += statement;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
   return 0;
 }
 
