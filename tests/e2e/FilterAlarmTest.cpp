@@ -2,7 +2,10 @@
 // the public functions on live views, applied by each refresh, and dropped.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -440,6 +443,93 @@ TEST_F(Alarms, IdsAreNumberedPerViewSoEachCanBeDropped) {
   EXPECT_EQ(told[1].code, VKL_ERR_INVALID_ALARM_VALUE);
   EXPECT_EQ(told[2].code, VKL_ERR_INVALID_SERVER_MODE);
   EXPECT_EQ(told[3].code, VKL_ERR_INVALID_PARAMETER);
+}
+
+// In a historical session the Corvath Server keeps the filters and alarms;
+// the library sends their definitions and drops nothing.
+TEST(HistoricalFiltersAndAlarms, AreSentToTheCorvathServer) {
+  Forget();
+  const std::string data = testing::TempDir() + "/fa.cvdata." + std::to_string(static_cast<long>(getpid()));
+  std::filesystem::remove_all(data);
+  const std::string interfaces = WriteInterfaces(
+      "FA_CV corvath-sim zarnex=FA_HZN data=" + data + " logins=monitor:monitor\n"
+      "FA_HZN zarnex-sim logins=monitor:monitor:sa_role\n");
+  const int id = NewClient("FA_CV", "monitor", "monitor", VKL_SERVER_MODE_HISTORICAL, interfaces);
+  ASSERT_NE(id, 0);
+  ASSERT_EQ(vkl_connect_ex(id), 0);
+  int session = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "fa", 60, "", "", "", 1, 1, 0, &session), 0);
+  const VKL_DATAITEM items[2] = {kSpid, kCpu};
+  int view = 0;
+  ASSERT_EQ(vkl_create_view(id, items, 2, "busy", &view), 0);
+  const VKL_VALUE n = IntValue(3);
+  int filter = 0;
+  EXPECT_EQ(vkl_create_filter(id, view, &kCpu, VKL_FILTER_TOP_N, &n, 1, 5, &filter), 0);
+  EXPECT_EQ(filter, 1);
+  const VKL_VALUE threshold = DoubleValue(90);
+  int alarm = 0;
+  EXPECT_EQ(vkl_create_alarm_ex(id, view, &kCpu, &threshold, 3, VKL_ALARM_ACTION_LOG, "hot", nullptr,
+                                nullptr, &alarm),
+            0);
+  EXPECT_EQ(alarm, 1);
+  // A callback belongs to live sessions.
+  EXPECT_EQ(vkl_create_alarm_ex(id, view, &kCpu, &threshold, 3, VKL_ALARM_ACTION_LOG, "hot", nullptr,
+                                ExCallback, &alarm),
+            1);
+  EXPECT_EQ(told.back().code, VKL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(vkl_drop_filter(id, view, filter), 1);
+  EXPECT_EQ(told.back().code, VKL_ERR_INVALID_SERVER_MODE);
+  EXPECT_EQ(vkl_drop_alarm(id, view, 1), 1);
+  EXPECT_EQ(told.back().code, VKL_ERR_INVALID_SERVER_MODE);
+  const Log log = ServerLog("FA_CV");
+  int sent = 0;
+  for (const sim::LogEntry& e : log)
+    if (e.text.rfind("cv_create_filter ", 0) == 0 || e.text.rfind("cv_create_alarm ", 0) == 0) ++sent;
+  EXPECT_EQ(sent, 2);
+  vkl_close(id, nullptr);
+  vkl_connect_drop(id);
+  std::filesystem::remove_all(data);
+}
+
+class ObjectNames : public Fixture {};
+
+TEST_F(ObjectNames, ACompositeValueTestsEachPart) {
+  Connect11();
+  const VKL_DATAITEM db{VKL_NAME_DB_NAME, 1};
+  const VKL_DATAITEM owner{VKL_NAME_OWNER_NAME, 1};
+  const VKL_DATAITEM obj{VKL_NAME_OBJ_NAME, 1};
+  const VKL_DATAITEM dbId{VKL_NAME_DB_ID, 1};
+  const VKL_DATAITEM objId{VKL_NAME_OBJ_ID, 1};
+  const VKL_DATAITEM io{VKL_NAME_PAGE_IO, 1};
+  const int all = View({dbId, objId, db, owner, obj, io});
+  const int some = View({dbId, objId, db, owner, obj, io});
+  const int none = View({dbId, objId, db, owner, obj, io});
+  VKL_VALUE value{};
+  value.s = const_cast<char*>("m%.%.**Unknown%");
+  int filter = 0;
+  ASSERT_EQ(vkl_create_filter(client_, some, &obj, VKL_FILTER_EQUAL, &value, 1, 1, &filter), 0) << Dump();
+  VKL_VALUE any{};
+  any.s = const_cast<char*>("%.%.%");
+  ASSERT_EQ(vkl_create_filter(client_, none, &obj, VKL_FILTER_NOT_EQUAL, &any, 1, 1, &filter), 0) << Dump();
+  ASSERT_EQ(Refresh(), 0) << Dump();
+  ASSERT_GT(Rows(all), 0) << Dump();
+  auto matches = [](const std::string& d, const std::string& o) {
+    return d.rfind("m", 0) == 0 && o.rfind("**Unknown", 0) == 0;
+  };
+  int expected = 0;
+  for (int r = 0; r < Rows(all); ++r)
+    if (matches(Text(all, db, r), Text(all, obj, r))) ++expected;
+  ASSERT_GT(expected, 0);
+  ASSERT_LT(expected, Rows(all));
+  ASSERT_EQ(Rows(some), expected);
+  for (int r = 0; r < Rows(some); ++r) EXPECT_TRUE(matches(Text(some, db, r), Text(some, obj, r)));
+  // Every part any: an exclusion keeps nothing.
+  EXPECT_EQ(Rows(none), 0);
+  // A database part needs the database name in the view.
+  const int bare = View({dbId, objId, obj, io});
+  EXPECT_EQ(vkl_create_filter(client_, bare, &obj, VKL_FILTER_EQUAL, &value, 1, 1, &filter), 1);
+  EXPECT_EQ(told.back().code, VKL_ERR_MISSING_DATAITEM);
+  EXPECT_EQ(told.back().functionId, 175);
 }
 
 }  // namespace
