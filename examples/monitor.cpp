@@ -2,6 +2,8 @@
 // creates three views (a server summary, the processes by CPU use, the
 // engines), refreshes them every few seconds for a few rounds and prints
 // each view as an aligned table headed by the data items' display names.
+// With --sample it asks the library for its built-in sample data instead
+// and shows views of that: data caches, processes and server-wide values.
 // The servers are found through the interfaces file in $ORVANE; the login is
 // monitor / monitor unless VKL_EXAMPLE_USER and VKL_EXAMPLE_PASSWORD say
 // otherwise. It uses the public header only, as an application would; the
@@ -293,7 +295,7 @@ void PrintView(int client, const Monitored& m) {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--once] [--help]\n"
+               "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--once] [--sample] [--help]\n"
                "\n"
                "A live monitor of the Zarnex Server that the Velkor Server VELKOR_SIM watches\n"
                "(found through the interfaces file in $ORVANE). It creates three views:\n"
@@ -306,6 +308,8 @@ void Usage(FILE* out) {
                "  --interval SECONDS  the time between two refreshes (0 to 3600)\n"
                "  --rounds N          the number of refreshes (1 to 100000)\n"
                "  --once              one refresh, printed, then exit\n"
+               "  --sample            the library's built-in sample data instead: views of\n"
+               "                      the data caches, the processes and server-wide values\n"
                "  --help              this text\n"
                "\n"
                "The login is monitor / monitor unless VKL_EXAMPLE_USER and\n"
@@ -322,7 +326,24 @@ bool NumberOf(const char* text, long low, long high, long* out) {
   return true;
 }
 
-int Monitor(long interval, long rounds) {
+// The views over the library's built-in sample data.
+std::vector<Monitored> SampleViews() {
+  return {
+      {"Sample data caches",
+       {{VKL_NAME_DATA_CACHE_NAME, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_DATA_CACHE_SIZE, VKL_STAT_VALUE_SAMPLE},
+        {VKL_NAME_DATA_CACHE_HIT, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_DATA_CACHE_HIT_PCT, VKL_STAT_VALUE_SAMPLE}},
+       -1},
+      {"Sample processes",
+       {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_CUR_APP_NAME, VKL_STAT_VALUE_SAMPLE}},
+       -1},
+      {"Sample server values",
+       {{VKL_NAME_TIMESTAMP, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_THREAD_EXCEEDED_MAX, VKL_STAT_VALUE_SAMPLE},
+        {VKL_NAME_CUR_STMT_BATCH_TEXT_ENABLED, VKL_STAT_VALUE_SAMPLE}},
+       -1},
+  };
+}
+
+int Monitor(long interval, long rounds, bool sample) {
   int client = 0;
   if (vkl_connect_alloc(OnError, &client) != 0) {
     std::fprintf(stderr, "vkl_monitor: cannot make a client\n");
@@ -351,6 +372,14 @@ int Monitor(long interval, long rounds) {
     return 1;
   }
   std::printf("connected live to VELKOR_SIM as %s\n\n", user.c_str());
+  // Property 2 of vkl_config: the built-in sample data.
+  int on = 1;
+  if (sample && vkl_config(client, 0, 2, &on, 0, nullptr) != 0) {
+    std::fprintf(stderr, "vkl_monitor: cannot switch the sample data on\n");
+    vkl_close(client, nullptr);
+    vkl_connect_drop(client);
+    return 1;
+  }
 
   std::vector<Monitored> views = {
       {"Server summary",
@@ -366,6 +395,7 @@ int Monitor(long interval, long rounds) {
        {{VKL_NAME_ENGINE_NUM, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_CPU_BUSY_PCT, VKL_STAT_VALUE_SAMPLE}},
        -1},
   };
+  if (sample) views = SampleViews();
   bool ok = true;
   for (Monitored& m : views) {
     if (vkl_create_view(client, m.items.data(), static_cast<int>(m.items.size()), nullptr, &m.viewId) != 0) {
@@ -395,6 +425,7 @@ int Monitor(long interval, long rounds) {
 int main(int argc, char** argv) {
   long interval = 1;
   long rounds = 3;
+  bool sample = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0) {
@@ -403,6 +434,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(arg, "--once") == 0) {
       rounds = 1;
+    } else if (std::strcmp(arg, "--sample") == 0) {
+      sample = true;
     } else if (std::strcmp(arg, "--interval") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 0, 3600, &interval)) {
       ++i;
     } else if (std::strcmp(arg, "--rounds") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 1, 100000, &rounds)) {
@@ -420,5 +453,5 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", version);
   std::free(version);
-  return Monitor(interval, rounds);
+  return Monitor(interval, rounds, sample);
 }
