@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,9 +31,15 @@ std::shared_ptr<nr::Endpoint> ReadKeys(const nr::ServerEntry& entry) {
   return std::make_shared<nr::ScriptedEndpoint>();
 }
 
+// The file each input is written to, removed again when the run ends.
+struct InterfacesFile {
+  std::string path = "/tmp/vkl_fuzz_interfaces." + std::to_string(getpid());
+  ~InterfacesFile() { std::remove(path.c_str()); }
+};
+
 const std::string& FilePath() {
-  static const std::string path = "/tmp/vkl_fuzz_interfaces." + std::to_string(getpid());
-  return path;
+  static const InterfacesFile file;
+  return file.path;
 }
 
 }  // namespace
