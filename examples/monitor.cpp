@@ -1,6 +1,6 @@
 // The example monitor: connects live to the Velkor Server VELKOR_SIM,
-// creates three views (a server summary, the processes by CPU use, the
-// engines), refreshes them every few seconds for a few rounds and prints
+// creates four views (the monitored server's name and version, a server
+// summary, the processes by CPU use, the engines), refreshes them every few seconds for a few rounds and prints
 // each view as an aligned table headed by the data items' display names.
 // With --sample it asks the library for its built-in sample data instead
 // and shows views of that: data caches, processes and server-wide values.
@@ -298,11 +298,12 @@ void Usage(FILE* out) {
                "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--once] [--sample] [--help]\n"
                "\n"
                "A live monitor of the Zarnex Server that the Velkor Server VELKOR_SIM watches\n"
-               "(found through the interfaces file in $ORVANE). It creates three views:\n"
-               "the server summary (CPU busy percent, transactions), the processes by CPU\n"
-               "use (process ID, login, CPU percent, page I/O per sample and per session)\n"
-               "and the engines (engine number, CPU busy percent), refreshes them every\n"
-               "SECONDS seconds (default 1) for N rounds (default 3) and prints each view\n"
+               "(found through the interfaces file in $ORVANE). It creates four views:\n"
+               "the monitored server (its name and version), the server summary (CPU\n"
+               "busy percent, transactions), the processes by CPU use (process ID,\n"
+               "login, CPU percent, page I/O per sample and per session) and the\n"
+               "engines (engine number, CPU busy percent), refreshes them every SECONDS\n"
+               "seconds (default 1) for N rounds (default 3) and prints each view\n"
                "as a table headed by the data items' display names.\n"
                "\n"
                "  --interval SECONDS  the time between two refreshes (0 to 3600)\n"
@@ -382,6 +383,9 @@ int Monitor(long interval, long rounds, bool sample) {
   }
 
   std::vector<Monitored> views = {
+      {"Monitored server",
+       {{VKL_NAME_ZARNEX_SERVER_NAME, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_ZARNEX_SERVER_VERSION, VKL_STAT_VALUE_SAMPLE}},
+       -1},
       {"Server summary",
        {{VKL_NAME_CPU_BUSY_PCT, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_XACT, VKL_STAT_VALUE_SAMPLE},
         {VKL_NAME_XACT, VKL_STAT_VALUE_SESSION}},
