@@ -11,6 +11,9 @@
 #include <tuple>
 #include <utility>
 
+#include "src/core/Catalog.h"
+#include "vkl.h"
+
 namespace sim {
 
 namespace {
@@ -225,6 +228,7 @@ std::optional<nr::Steps> CorvathConnection::answer(const std::string& text) {
         {"cv_create_playback_session", &CorvathConnection::createPlaybackSession},
         {"cv_initiate_playback", &CorvathConnection::initiatePlayback},
         {"cv_terminate_playback", &CorvathConnection::terminatePlayback},
+        {"cv_playback_sample", &CorvathConnection::playbackSample},
         {"cv_delete_data", &CorvathConnection::deleteData},
     };
     std::lock_guard<std::mutex> lock(store_->mu_);
@@ -443,6 +447,103 @@ nr::Steps CorvathConnection::terminatePlayback(const Args& a) {
     if (!playback_) return refused("no playback session");
     endPlayback();
     return accepted();
+}
+
+namespace {
+
+// The recorded value of the pair at place (from 0) of its recorded view in
+// sample (from 1), as takeSample wrote it, in the cell kind of the pair's
+// data type; a null for a pair the library does not know.
+struct PlayedColumn {
+    int32_t dataType = 0;
+    int32_t place = -1;  // in the recorded view; -1 not recorded
+};
+
+int32_t dataTypeOf(const std::string& item, const std::string& stat) {
+    int name = -1;
+    int type = -1;
+    for (int code = 0; code < 1000 && (name < 0 || type < 0); ++code) {
+        const char* n = keyword_name_from_code(0, code);
+        if (name < 0 && n != nullptr && item == n) name = code;
+        const char* t = keyword_name_from_code(1, code);
+        if (type < 0 && t != nullptr && stat == t) type = code;
+    }
+    return name < 0 || type < 0 ? 0 : DataItemType(name, type);
+}
+
+nr::Column playedColumn(const std::string& item, int32_t dataType) {
+    switch (dataType) {
+    case VKL_DI_TYPE_CHARP: return nr::column(item, NR_TYPE_CHAR, 30);
+    case VKL_DI_TYPE_DATIM: return nr::column(item, NR_TYPE_DATETIME);
+    case VKL_DI_TYPE_DOUBLE: return nr::column(item, NR_TYPE_FLOAT);
+    default: return nr::column(item, NR_TYPE_INT);
+    }
+}
+
+nr::Cell playedCell(const PlayedColumn& c, uint32_t sample, uint64_t clock) {
+    if (c.place < 0 || c.dataType == 0) return nr::cellNull();
+    const uint64_t value = static_cast<uint64_t>(sample) * 100 + static_cast<uint64_t>(c.place) + 1;
+    switch (c.dataType) {
+    case VKL_DI_TYPE_CHARP: return nr::cellText(std::to_string(value));
+    case VKL_DI_TYPE_DATIM: {
+        // Days and 1/300 s ticks since 1900: the sample's model time after
+        // a fixed start.
+        PW_DATETIME when{};
+        when.dtdays = 45000 + static_cast<int32_t>(clock / 86400);
+        when.dttime = static_cast<int32_t>((clock % 86400) * 300);
+        return nr::cellDateTime(when);
+    }
+    case VKL_DI_TYPE_DOUBLE: return nr::cellFloat(static_cast<double>(value));
+    default: return nr::cellInt(static_cast<int32_t>(value));
+    }
+}
+
+}  // namespace
+
+nr::Steps CorvathConnection::playbackSample(const Args& a) {
+    uint32_t count = 0;
+    if (a.size() != 1 || !unsignedOf(a[0], count)) return refused("cv_playback_sample takes a sample count");
+    if (!playback_ || !playback_->running) return refused("no playback is running");
+    if (count == 0) return refused("the sample count must be at least 1");
+    // The samples of the sessions follow one another in the playback's order.
+    uint64_t total = 0;
+    for (uint32_t id : playback_->sessions) total += store_->sessions_[id].samples;
+    // The largest count (-1 as sent) goes to the last sample.
+    const uint64_t next = count == UINT32_MAX ? total : playback_->played + count;
+    if (next > total || next == 0) return refused("no more samples to play back");
+    playback_->played = next;
+    uint64_t rest = next;
+    const CorvathStore::Session* session = nullptr;
+    for (uint32_t id : playback_->sessions) {
+        session = &store_->sessions_[id];
+        if (rest <= session->samples) break;
+        rest -= session->samples;
+    }
+    const uint32_t sample = static_cast<uint32_t>(rest);
+    const uint64_t clock = static_cast<uint64_t>(sample - 1) * session->interval;
+    nr::Steps steps;
+    for (const CorvathStore::View& view : playback_->views) {
+        std::vector<nr::Column> columns;
+        nr::RowCells row;
+        for (const auto& pair : view.pairs) {
+            PlayedColumn c;
+            c.dataType = dataTypeOf(pair.first, pair.second);
+            // The first recorded view holding the pair has its values.
+            for (const CorvathStore::View& recorded : session->views) {
+                auto at = std::find(recorded.pairs.begin(), recorded.pairs.end(), pair);
+                if (at == recorded.pairs.end()) continue;
+                c.place = static_cast<int32_t>(at - recorded.pairs.begin());
+                break;
+            }
+            columns.push_back(playedColumn(pair.first, c.dataType));
+            row.push_back(playedCell(c, sample, clock));
+        }
+        std::vector<nr::RowCells> rows;
+        rows.push_back(std::move(row));
+        steps.push_back(nr::Step::rowResult(std::move(columns), std::move(rows)));
+    }
+    steps.push_back(nr::Step::statusResult(0));
+    return steps;
 }
 
 void CorvathConnection::endPlayback() {

@@ -13,7 +13,8 @@
 // server receives afterwards first moves each running recording on by one
 // interval, taking one sample. Requests are answered with a status result:
 // 0 accepted; a refused one is a server message saying why and status 1, so
-// an accepted request never carries a message.
+// an accepted request never carries a message. A playback sample answers a
+// one-row table per playback view before its status.
 #ifndef VKL_SIM_CORVATHSESSIONS_H
 #define VKL_SIM_CORVATHSESSIONS_H
 
@@ -120,6 +121,7 @@ private:
         std::vector<std::string> filters;
         std::vector<std::string> alarms;
         bool running = false;
+        uint64_t played = 0;  // samples handed out so far, over all sessions
     };
     using Args = std::vector<CvArg>;
 
@@ -133,6 +135,7 @@ private:
     nr::Steps createPlaybackSession(const Args& a);
     nr::Steps initiatePlayback(const Args& a);
     nr::Steps terminatePlayback(const Args& a);
+    nr::Steps playbackSample(const Args& a);
     nr::Steps deleteData(const Args& a);
 
     // The views a filter or an alarm may name: the playback's while one is

@@ -13,6 +13,7 @@
 #include "src/core/Keywords.h"
 #include "src/core/Trace.h"
 #include "src/core/VKLTable.h"
+#include "src/view/View.h"
 
 namespace {
 
@@ -146,8 +147,9 @@ int DataCenter::InitiateRecording() {
     return 1;
   }
   if (ExecuteCorvathCommand(serverControl_, text) != 0) return 1;
-  // The recording now runs on the server: the client's views are deleted
-  // here once the context holds them, and its view ids start again at 1.
+  // The recording now runs on the server: the client's views go, and its
+  // view ids start again at 1.
+  views_.ClearAndDestroy();
   return 0;
 }
 

@@ -272,13 +272,19 @@ int DataCenter::Refresh(void* userArg, VKL_REFRESH_CALLBACK callback, int sample
     Report(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_REFUSED, kFuncRefresh);
     return 1;
   }
+  const bool historical = serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL;
+  if (historical && playbackFlag_ == 0) {
+    // Outside playback there are no samples to take, and the live refresh
+    // would send Zarnex statements to the Corvath connection.
+    Report(VKL_ERR_INVALID_SERVER_MODE, ERR_SEV_FAILURE, kFuncRefresh);
+    return 1;
+  }
   cache_.IncrementRefreshCount();
   for (uint32_t i = 0; i < views_.GetCount(); ++i) {
     VKLTable* buffer = views_[i]->GetPtrDataBuffer();
     if (buffer != nullptr) buffer->DestroyRows();
   }
-  const bool playback = serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL && playbackFlag_ != 0;
-  if ((playback ? PlaybackRefresh(sampleCount) : LiveRefresh()) != 0) return 1;
+  if ((historical ? PlaybackRefresh(sampleCount) : LiveRefresh()) != 0) return 1;
   if (apiVersion == VKL_API_VER_PRE11_1) callback(clientId_, userArg, kRefreshText);
   return 0;
 }

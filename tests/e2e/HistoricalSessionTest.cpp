@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +111,94 @@ TEST_F(Historical, RecordsPlaysBackAndDeletesTheData) {
   EXPECT_EQ(told[0].source, 1);
   EXPECT_EQ(told[0].message, "Corvath Server: no recorded data in that range.");
   EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+// The value the simulation recorded for the pair at place (from 0) of its
+// first recorded view in sample (from 1).
+int32_t Recorded(int sample, int place) { return sample * 100 + place + 1; }
+
+TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  const VKL_DATAITEM spid{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM login{VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM cpu{VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE};
+  int session = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "two views", 30, "", "", "", 1, 1, 1, &session), 0);
+  const VKL_DATAITEM who[] = {spid, login};
+  const VKL_DATAITEM load[] = {cpu};
+  int whoView = 0;
+  int loadView = 0;
+  ASSERT_EQ(vkl_create_view(id, who, 2, "who, now", &whoView), 0);
+  ASSERT_EQ(vkl_create_view(id, load, 1, "load", &loadView), 0);
+  EXPECT_EQ(loadView, 2);
+  VKL_VALUE low{};
+  low.l = 10;
+  int filter = 0;
+  ASSERT_EQ(vkl_create_filter(id, whoView, &spid, VKL_FILTER_LOWER_LIMIT, &low, 1, VKL_DI_TYPE_LONG, &filter), 0);
+  VKL_VALUE threshold{};
+  threshold.d = 90;
+  int alarm = 0;
+  // Action 1 is the server's "execute".
+  ASSERT_EQ(vkl_create_alarm_ex(id, loadView, &cpu, &threshold, VKL_DI_TYPE_DOUBLE, 1,
+                                "busy, now", nullptr, nullptr, &alarm),
+            0)
+      << (told.empty() ? std::string() : told.back().message);
+  // Not in playback: nothing to refresh.
+  EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().code, VKL_ERR_INVALID_SERVER_MODE);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  // The recording runs on the server: the client's views are gone.
+  int rows = 0;
+  EXPECT_EQ(vkl_get_row_count(id, whoView, &rows), 1);
+  EXPECT_EQ(told.back().code, VKL_ERR_INVALID_VIEWID);
+  ASSERT_EQ(vkl_terminate_recording(id, session, 1), 0);
+
+  ASSERT_EQ(vkl_create_playback_session(id, &session, 1, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0), 0);
+  // Columns in another order than recorded, and a view of one column.
+  const VKL_DATAITEM loginFirst[] = {login, spid};
+  int first = 0;
+  int second = 0;
+  ASSERT_EQ(vkl_create_view(id, loginFirst, 2, "who, now", &first), 0);
+  ASSERT_EQ(vkl_create_view(id, load, 1, "load", &second), 0);
+  EXPECT_EQ(first, 1);  // ids start again after the recording began
+  EXPECT_EQ(second, 2);
+  ASSERT_EQ(vkl_initiate_playback(id), 0);
+  Forget();
+  for (int sample = 1; sample <= 2; ++sample) {
+    SCOPED_TRACE(sample);
+    ASSERT_EQ(vkl_refresh_ex(id, 1), 0);
+    ASSERT_EQ(vkl_get_row_count(id, first, &rows), 0);
+    EXPECT_EQ(rows, 1);
+    VKL_VALUE v{};
+    ASSERT_EQ(vkl_get_dataitem_value(id, first, &spid, 0, &v), 0);
+    EXPECT_EQ(v.l, Recorded(sample, 0));
+    ASSERT_EQ(vkl_get_dataitem_value(id, first, &login, 0, &v), 0);
+    ASSERT_NE(v.s, nullptr);
+    EXPECT_EQ(std::string(v.s), std::to_string(Recorded(sample, 1)));
+    free(v.s);
+    ASSERT_EQ(vkl_get_dataitem_value(id, second, &cpu, 0, &v), 0);
+    EXPECT_EQ(v.d, Recorded(sample, 0));
+  }
+  EXPECT_TRUE(told.empty()) << told[0].message;
+  // Two samples were recorded: a third is refused by the server.
+  EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].message, "Corvath Server: no more samples to play back.");
+  ASSERT_EQ(vkl_terminate_playback(id), 0);
+  const Log log = ServerLog("CORVATH_SIM");
+  for (const auto& sent :
+       {Command("cv_create_alarm load,\"CPU Percent\",\"Value for Sample\",execute,\"busy, now\",90"),
+        Command("cv_create_playback_view \"who, now\",\"Login Name\",\"Value for Sample\",\"Process ID\","
+                "\"Value for Sample\""),
+        Command("cv_playback_sample 1")})
+    EXPECT_NE(std::find(log.begin(), log.end(), sent), log.end());
+
+  const fs::path file = fs::path(DataFolder()) / ("session_" + std::to_string(session) + ".cvd");
+  ASSERT_TRUE(fs::exists(file));
+  ASSERT_EQ(vkl_delete_historical_data_files(id, session, session), 0);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(Historical, SessionsOfARangeGoTogetherAndDeleteOnEnd) {
