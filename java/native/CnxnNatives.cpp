@@ -89,3 +89,13 @@ extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_Cnxn_nDrop(JNIEn
   }
   return call.FinishBoolean(rc);
 }
+
+extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_Cnxn_nRefresh(JNIEnv* env,
+                                                                             jobject self,
+                                                                             jobject result) {
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  // A live client takes one sample; the count only matters in playback.
+  const int clientId = env->GetIntField(self, Jni().cnxn.clientId);
+  return call.FinishBoolean(vkl_refresh_ex(clientId, -1));
+}
