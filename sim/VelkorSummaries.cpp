@@ -179,7 +179,12 @@ std::optional<nr::Steps> VelkorSummaries::answer(const SummaryFacts& facts, cons
                 } else if (c == "dbid") {
                     v = by == RowsBy::Database ? k : 1 + static_cast<int32_t>(uk % static_cast<uint32_t>(databases));
                 } else if (c == "procid" || c == "objid") {
-                    v = 1000 + k;
+                    // The row's database's first catalog object, a
+                    // procedure; with no objects in the catalog, an id it
+                    // does not know.
+                    const int32_t db =
+                        by == RowsBy::Database ? k : 1 + static_cast<int32_t>(uk % static_cast<uint32_t>(databases));
+                    v = facts.objects > 0 ? 100 + db : 1000 + k;
                 } else if (c == "engine_id") {
                     v = static_cast<int32_t>(uk % static_cast<uint32_t>(engines));
                 } else if (c == "lock_type") {

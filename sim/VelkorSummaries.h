@@ -52,6 +52,7 @@ struct SummaryFacts {
     std::vector<Process> processes;  // by spid
     int32_t engines = 1;
     int32_t databases = 1;
+    int32_t objects = 0;  // per database, as in the catalog
 };
 
 // The weight of a result column (1 for one not listed).

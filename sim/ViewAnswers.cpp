@@ -21,6 +21,7 @@ SummaryFacts summaryFactsOf(ZarnexModel& model) {
     for (const SimProcess& p : model.catalog().liveProcesses()) facts.processes.push_back({p.spid, p.kpid});
     facts.engines = model.settings().engines;
     facts.databases = model.settings().databases;
+    facts.objects = model.settings().objects;
     return facts;
 }
 

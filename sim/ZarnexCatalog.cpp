@@ -200,7 +200,8 @@ ZarnexCatalog::ZarnexCatalog(const ModelSettings& settings) : settings_(settings
     pw_dt_make(2026, 0, 5, 9, 0, 0, 0, &start_);
     generation_.assign(static_cast<std::size_t>(settings_.processes), 0);
     live_.assign(static_cast<std::size_t>(settings_.processes), true);
-    static const char* const kSystem[] = {"master", "model", "tempdb"};
+    // As on a real server, tempdb is database 2.
+    static const char* const kSystem[] = {"master", "tempdb", "model"};
     for (int32_t d = 0; d < settings_.databases; ++d)
         databases_.push_back({d + 1, d < 3 ? kSystem[d] : "userdb" + std::to_string(d + 1)});
     applications_ = {{"isql", "EC1", 0}, {"payroll", "EC2", 2}, {"reports", "EC3", 1}};

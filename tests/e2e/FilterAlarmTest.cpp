@@ -505,7 +505,7 @@ TEST_F(ObjectNames, ACompositeValueTestsEachPart) {
   const int some = View({dbId, objId, db, owner, obj, io});
   const int none = View({dbId, objId, db, owner, obj, io});
   VKL_VALUE value{};
-  value.s = const_cast<char*>("m%.%.**Unknown%");
+  value.s = const_cast<char*>("m%.dbo.proc%");
   int filter = 0;
   ASSERT_EQ(vkl_create_filter(client_, some, &obj, VKL_FILTER_EQUAL, &value, 1, 1, &filter), 0) << Dump();
   VKL_VALUE any{};
@@ -513,8 +513,9 @@ TEST_F(ObjectNames, ACompositeValueTestsEachPart) {
   ASSERT_EQ(vkl_create_filter(client_, none, &obj, VKL_FILTER_NOT_EQUAL, &any, 1, 1, &filter), 0) << Dump();
   ASSERT_EQ(Refresh(), 0) << Dump();
   ASSERT_GT(Rows(all), 0) << Dump();
+  // master and model hold procedures of dbo's; tempdb's objects are temporary.
   auto matches = [](const std::string& d, const std::string& o) {
-    return d.rfind("m", 0) == 0 && o.rfind("**Unknown", 0) == 0;
+    return d.rfind("m", 0) == 0 && o.rfind("proc", 0) == 0;
   };
   int expected = 0;
   for (int r = 0; r < Rows(all); ++r)
