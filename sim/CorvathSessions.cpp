@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -451,13 +452,39 @@ nr::Steps CorvathConnection::terminatePlayback(const Args& a) {
 
 namespace {
 
-// The recorded value of the pair at place (from 0) of its recorded view in
-// sample (from 1), as takeSample wrote it, in the cell kind of the pair's
-// data type; a null for a pair the library does not know.
+// Where a playback column's values were recorded: the pair's data type, and
+// its recorded view (from 0) and place in it; -1 when no view recorded it.
 struct PlayedColumn {
     int32_t dataType = 0;
-    int32_t place = -1;  // in the recorded view; -1 not recorded
+    int32_t view = -1;
+    int32_t place = -1;
 };
+
+// The values lines of one sample (from 1) of a data file, one per recorded
+// view in order; false when the file cannot be read or lacks the sample.
+bool recordedValues(const fs::path& file, uint32_t sample, std::vector<std::vector<uint64_t>>& out) {
+    out.clear();
+    std::ifstream in(file);
+    if (!in) return false;
+    const std::string head = "sample " + std::to_string(sample) + ' ';
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (!found) {
+            found = line.rfind(head, 0) == 0;
+            continue;
+        }
+        if (line.rfind("values ", 0) != 0) break;
+        std::istringstream fields(line.substr(7));
+        size_t view = 0;
+        fields >> view;
+        std::vector<uint64_t> values;
+        uint64_t v = 0;
+        while (fields >> v) values.push_back(v);
+        out.push_back(std::move(values));
+    }
+    return found;
+}
 
 int32_t dataTypeOf(const std::string& item, const std::string& stat) {
     int name = -1;
@@ -480,9 +507,11 @@ nr::Column playedColumn(const std::string& item, int32_t dataType) {
     }
 }
 
-nr::Cell playedCell(const PlayedColumn& c, uint32_t sample, uint64_t clock) {
-    if (c.place < 0 || c.dataType == 0) return nr::cellNull();
-    const uint64_t value = static_cast<uint64_t>(sample) * 100 + static_cast<uint64_t>(c.place) + 1;
+nr::Cell playedCell(const PlayedColumn& c, const std::vector<std::vector<uint64_t>>& values, uint64_t clock) {
+    if (c.view < 0 || c.dataType == 0 || static_cast<size_t>(c.view) >= values.size() ||
+        static_cast<size_t>(c.place) >= values[static_cast<size_t>(c.view)].size())
+        return nr::cellNull();
+    const uint64_t value = values[static_cast<size_t>(c.view)][static_cast<size_t>(c.place)];
     switch (c.dataType) {
     case VKL_DI_TYPE_CHARP: return nr::cellText(std::to_string(value));
     case VKL_DI_TYPE_DATIM: {
@@ -521,6 +550,9 @@ nr::Steps CorvathConnection::playbackSample(const Args& a) {
     }
     const uint32_t sample = static_cast<uint32_t>(rest);
     const uint64_t clock = static_cast<uint64_t>(sample - 1) * session->interval;
+    // The values come back from the data file the recording wrote.
+    std::vector<std::vector<uint64_t>> values;
+    if (!recordedValues(session->file, sample, values)) return refused("the recorded data cannot be read");
     nr::Steps steps;
     for (const CorvathStore::View& view : playback_->views) {
         std::vector<nr::Column> columns;
@@ -529,14 +561,16 @@ nr::Steps CorvathConnection::playbackSample(const Args& a) {
             PlayedColumn c;
             c.dataType = dataTypeOf(pair.first, pair.second);
             // The first recorded view holding the pair has its values.
-            for (const CorvathStore::View& recorded : session->views) {
-                auto at = std::find(recorded.pairs.begin(), recorded.pairs.end(), pair);
-                if (at == recorded.pairs.end()) continue;
-                c.place = static_cast<int32_t>(at - recorded.pairs.begin());
+            for (size_t v = 0; v < session->views.size(); ++v) {
+                const auto& pairs = session->views[v].pairs;
+                auto at = std::find(pairs.begin(), pairs.end(), pair);
+                if (at == pairs.end()) continue;
+                c.view = static_cast<int32_t>(v);
+                c.place = static_cast<int32_t>(at - pairs.begin());
                 break;
             }
             columns.push_back(playedColumn(pair.first, c.dataType));
-            row.push_back(playedCell(c, sample, clock));
+            row.push_back(playedCell(c, values, clock));
         }
         std::vector<nr::RowCells> rows;
         rows.push_back(std::move(row));

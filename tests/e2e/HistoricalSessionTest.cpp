@@ -164,6 +164,11 @@ TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
   ASSERT_EQ(vkl_create_view(id, load, 1, "load", &second), 0);
   EXPECT_EQ(first, 1);  // ids start again after the recording began
   EXPECT_EQ(second, 2);
+  // Defined but not started: the server has no sample to give.
+  Forget();
+  EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].message, "Corvath Server: no playback is running.");
   ASSERT_EQ(vkl_initiate_playback(id), 0);
   Forget();
   for (int sample = 1; sample <= 2; ++sample) {
