@@ -35,13 +35,12 @@ int LimitType(JNIEnv* env, jobject self, jfieldID atLeast) {
 }
 
 // Makes the filter on the data item the Filter object refers to and stores
-// its id; the values are released by the caller after the call.
+// its id; the caller releases the count values after the call.
 jboolean Create(BridgeCall& call, jobject self, const ItemTarget& target, int filterType,
-                const std::vector<VKL_VALUE>& values, int dataType) {
+                const VKL_VALUE* values, int count, int dataType) {
   int filterId = 0;
   const int rc = vkl_create_filter(target.clientId, target.viewId, &target.item, filterType,
-                                   values.data(), static_cast<int>(values.size()), dataType,
-                                   &filterId);
+                                   values, count, dataType, &filterId);
   if (rc == 0) call.Env()->SetIntField(self, Jni().filter.filterId, filterId);
   return call.FinishBoolean(rc);
 }
@@ -77,37 +76,29 @@ int ReadIntList(JNIEnv* env, jobject self, jfieldID field, jint count,
   return env->ExceptionCheck() ? VKL_FAILURE : rc;
 }
 
-// The common start of every creation: a result object and a complete
-// object chain.
-#define VKL_FILTER_START(target)                                                  \
-  BridgeCall call(env, result);                                                   \
-  if (!call.HasResult()) return JNI_FALSE;                                        \
-  ItemTarget target;                                                              \
-  if (!ReadFilterTarget(env, self, target))                                       \
-    return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);                         \
-  std::vector<VKL_VALUE> values;                                                  \
-  try {                                                                           \
-    values.reserve(2);                                                            \
-  } catch (const std::bad_alloc&) {                                               \
-    return call.FinishBoolean(VKL_ERR_NO_MEMORY);                                 \
-  }
-
 }  // namespace
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_DoubleLimitFilter_nCreate(
     JNIEnv* env, jobject self, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().doubleLimit;
-  values.push_back(Slot());
-  values[0].d = env->GetDoubleField(self, k.limit);
-  return Create(call, self, target, LimitType(env, self, k.atLeast), values, VKL_DI_TYPE_DOUBLE);
+  VKL_VALUE limit = Slot();
+  limit.d = env->GetDoubleField(self, k.limit);
+  return Create(call, self, target, LimitType(env, self, k.atLeast), &limit, 1, VKL_DI_TYPE_DOUBLE);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_DoubleListFilter_nCreate(
     JNIEnv* env, jobject self, jint count, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().doubleList;
   jdoubleArray array = static_cast<jdoubleArray>(env->GetObjectField(self, k.values));
+  std::vector<VKL_VALUE> values;
   int rc = CheckCount(env, count, array);
   std::vector<jdouble> doubles;
   if (rc == 0) {
@@ -125,69 +116,92 @@ extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_DoubleListFilter
   if (array != nullptr) env->DeleteLocalRef(array);
   if (env->ExceptionCheck()) rc = VKL_FAILURE;
   if (rc != 0) return call.FinishBoolean(rc);
-  return Create(call, self, target, ListType(env, self, k.include), values, VKL_DI_TYPE_DOUBLE);
+  return Create(call, self, target, ListType(env, self, k.include), values.data(), count,
+                VKL_DI_TYPE_DOUBLE);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_DoubleRangeFilter_nCreate(
     JNIEnv* env, jobject self, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().doubleRange;
-  values.assign(2, Slot());
-  values[0].d = env->GetDoubleField(self, k.low);
-  values[1].d = env->GetDoubleField(self, k.high);
-  return Create(call, self, target, VKL_FILTER_RANGE, values, VKL_DI_TYPE_DOUBLE);
+  VKL_VALUE ends[2] = {Slot(), Slot()};
+  ends[0].d = env->GetDoubleField(self, k.low);
+  ends[1].d = env->GetDoubleField(self, k.high);
+  return Create(call, self, target, VKL_FILTER_RANGE, ends, 2, VKL_DI_TYPE_DOUBLE);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_EnumListFilter_nCreate(
     JNIEnv* env, jobject self, jint count, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().enumList;
+  std::vector<VKL_VALUE> values;
   const int rc = ReadIntList(env, self, k.values, count, values);
   if (rc != 0) return call.FinishBoolean(rc);
-  return Create(call, self, target, ListType(env, self, k.include), values, VKL_DI_TYPE_ENUMS);
+  return Create(call, self, target, ListType(env, self, k.include), values.data(), count,
+                VKL_DI_TYPE_ENUMS);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_IntLimitFilter_nCreate(
     JNIEnv* env, jobject self, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().intLimit;
   int type = 0;
   const int rc = IntegerType(target, type);
   if (rc != 0) return call.FinishBoolean(rc);
-  values.push_back(Slot());
-  values[0].l = env->GetIntField(self, k.limit);
-  return Create(call, self, target, LimitType(env, self, k.atLeast), values, type);
+  VKL_VALUE limit = Slot();
+  limit.l = env->GetIntField(self, k.limit);
+  return Create(call, self, target, LimitType(env, self, k.atLeast), &limit, 1, type);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_IntListFilter_nCreate(
     JNIEnv* env, jobject self, jint count, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().intList;
   int type = 0;
   int rc = IntegerType(target, type);
+  std::vector<VKL_VALUE> values;
   if (rc == 0) rc = ReadIntList(env, self, k.values, count, values);
   if (rc != 0) return call.FinishBoolean(rc);
-  return Create(call, self, target, ListType(env, self, k.include), values, type);
+  return Create(call, self, target, ListType(env, self, k.include), values.data(), count, type);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_IntRangeFilter_nCreate(
     JNIEnv* env, jobject self, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().intRange;
   int type = 0;
   const int rc = IntegerType(target, type);
   if (rc != 0) return call.FinishBoolean(rc);
-  values.assign(2, Slot());
-  values[0].l = env->GetIntField(self, k.low);
-  values[1].l = env->GetIntField(self, k.high);
-  return Create(call, self, target, VKL_FILTER_RANGE, values, type);
+  VKL_VALUE ends[2] = {Slot(), Slot()};
+  ends[0].l = env->GetIntField(self, k.low);
+  ends[1].l = env->GetIntField(self, k.high);
+  return Create(call, self, target, VKL_FILTER_RANGE, ends, 2, type);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_StrListFilter_nCreate(
     JNIEnv* env, jobject self, jint count, jobject result) {
-  VKL_FILTER_START(target)
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().strList;
   jobjectArray array = static_cast<jobjectArray>(env->GetObjectField(self, k.values));
+  std::vector<VKL_VALUE> values;
   int rc = CheckCount(env, count, array);
   std::vector<std::string> texts;
   if (rc == 0) {
@@ -214,15 +228,19 @@ extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_StrListFilter_nC
   if (rc != 0) return call.FinishBoolean(rc);
   // The slots point into texts, which outlive the call.
   for (jint i = 0; i < count; ++i) values[i].s = texts[i].data();
-  return Create(call, self, target, ListType(env, self, k.include), values, VKL_DI_TYPE_CHARP);
+  return Create(call, self, target, ListType(env, self, k.include), values.data(), count,
+                VKL_DI_TYPE_CHARP);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_TopNFilter_nCreate(
     JNIEnv* env, jobject self, jobject result) {
-  VKL_FILTER_START(target)
-  values.push_back(Slot());
-  values[0].i = env->GetIntField(self, Jni().topN.n);
-  return Create(call, self, target, VKL_FILTER_TOP_N, values, kTopNDataType);
+  BridgeCall call(env, result);
+  if (!call.HasResult()) return JNI_FALSE;
+  ItemTarget target;
+  if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
+  VKL_VALUE n = Slot();
+  n.i = env->GetIntField(self, Jni().topN.n);
+  return Create(call, self, target, VKL_FILTER_TOP_N, &n, 1, kTopNDataType);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_Filter_nDrop(JNIEnv* env,
