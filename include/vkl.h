@@ -304,8 +304,8 @@ typedef int (*VKL_CALLBACK)(int clientId, int commandId, void *userData);
 #define VKL_FILTER_TOP_N       6 /* is among the N largest (one int N, value data type 5) */
 
 /* Action types of vkl_create_alarm. */
-#define VKL_ALARM_ACTION_LOG      1 /* the Corvath Server logs it (historical) */
-#define VKL_ALARM_ACTION_EXECUTE  2 /* the Corvath Server acts on it (historical) */
+#define VKL_ALARM_ACTION_EXECUTE  1 /* the Corvath Server acts on it (historical) */
+#define VKL_ALARM_ACTION_LOG      2 /* the Corvath Server logs it (historical) */
 #define VKL_ALARM_ACTION_CALLBACK 3 /* the library calls the client back (live) */
 
 /* One key column of the data buffer in the row that fired: the key's data

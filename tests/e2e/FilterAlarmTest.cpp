@@ -486,6 +486,11 @@ TEST(HistoricalFiltersAndAlarms, AreSentToTheCorvathServer) {
   for (const sim::LogEntry& e : log)
     if (e.text.rfind("cv_create_filter ", 0) == 0 || e.text.rfind("cv_create_alarm ", 0) == 0) ++sent;
   EXPECT_EQ(sent, 2);
+  // The named action reaches the server as its keyword.
+  bool logged = false;
+  for (const sim::LogEntry& e : log)
+    logged = logged || (e.text.rfind("cv_create_alarm ", 0) == 0 && e.text.find(",log,") != std::string::npos);
+  EXPECT_TRUE(logged);
   vkl_close(id, nullptr);
   vkl_connect_drop(id);
   std::filesystem::remove_all(data);
