@@ -1,5 +1,5 @@
-// Load: many threads making, connecting, closing and dropping their own
-// clients against the simulated servers while another thread drops client
+// Load: many threads making, connecting, refreshing views, closing and
+// dropping their own clients against the simulated servers while another thread drops client
 // ids at random; and one thread running thousands of connect/close cycles,
 // after which the process holds no more descriptors and hardly more memory
 // than after the first few.
@@ -59,6 +59,7 @@ TEST(ConnectSoakThread, SixteenThreadsConnectAndEndWhileIdsAreDroppedAtRandom) {
   constexpr int kCycles = 12;
   std::atomic<bool> done{false};
   std::atomic<int> connected{0};
+  std::atomic<int> refreshed{0};
   std::mutex mu;
   std::vector<std::string> unexpected;
   auto note = [&](const char* call, int id, int rc) {
@@ -115,6 +116,31 @@ TEST(ConnectSoakThread, SixteenThreadsConnectAndEndWhileIdsAreDroppedAtRandom) {
         const int rc = vkl_connect_ex(id);
         if (rc == 0) connected.fetch_add(1);
         if (!Acceptable(rc)) note("vkl_connect_ex", id, rc);
+        if (rc == 0 && mode == VKL_SERVER_MODE_LIVE) {
+          // A server-level and a process view, refreshed twice and read.
+          const VKL_DATAITEM server[] = {{VKL_NAME_XACT, VKL_STAT_VALUE_SAMPLE}};
+          const VKL_DATAITEM process[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},
+                                          {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE}};
+          int serverView = 0;
+          int processView = 0;
+          int made = vkl_create_view(id, server, 1, nullptr, &serverView);
+          if (!Acceptable(made)) note("vkl_create_view", id, made);
+          if (made == 0) made = vkl_create_view(id, process, 2, nullptr, &processView);
+          if (!Acceptable(made)) note("vkl_create_view", id, made);
+          for (int n = 0; made == 0 && n < 2; ++n) {
+            const int rc2 = vkl_refresh_ex(id, 0);
+            if (!Acceptable(rc2)) note("vkl_refresh_ex", id, rc2);
+            if (rc2 != 0) break;
+            refreshed.fetch_add(1);
+            int rows = -1;
+            const int counted = vkl_get_row_count(id, serverView, &rows);
+            if (!Acceptable(counted) || (counted == 0 && rows != 1)) note("vkl_get_row_count", id, rows);
+          }
+          if (processView != 0) {
+            const int gone = vkl_drop_view(id, processView);
+            if (!Acceptable(gone)) note("vkl_drop_view", id, gone);
+          }
+        }
         const int closed = vkl_close(id, nullptr);
         if (!Acceptable(closed)) note("vkl_close", id, closed);
         // Dropped here unless the other thread got there first. A close or
@@ -146,6 +172,7 @@ TEST(ConnectSoakThread, SixteenThreadsConnectAndEndWhileIdsAreDroppedAtRandom) {
   RecordProperty("threads", kThreads + 1);
   RecordProperty("cycles", kThreads * kCycles);
   RecordProperty("connected", connected.load());
+  RecordProperty("refreshes", refreshed.load());
 }
 
 long ResidentKb() {
