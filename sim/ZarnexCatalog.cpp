@@ -241,6 +241,9 @@ SimProcess ZarnexCatalog::processAt(int32_t slot, int32_t generation) const {
 }
 
 std::vector<SimProcess> ZarnexCatalog::liveProcesses() const {
+    // The Velkor Server's answers read the processes while the Zarnex
+    // Server's clock moves them on, from other clients' threads.
+    std::lock_guard<std::mutex> lock(mu_);
     std::vector<SimProcess> out;
     out.reserve(live_.size());
     for (std::size_t k = 0; k < live_.size(); ++k)

@@ -75,7 +75,10 @@ public:
     // Moves the clock on by one step, and the processes with it.
     void advance();
     PW_DATETIME now() const;
-    int32_t step() const { return step_; }
+    int32_t step() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return step_;
+    }
     // The live processes, by spid.
     std::vector<SimProcess> liveProcesses() const;
     const std::vector<SimDatabase>& databases() const { return databases_; }
