@@ -67,13 +67,14 @@ size_t Copied(const ColumnInfo &c) {
   return static_cast<size_t>(std::clamp<int32_t>(c.copied, 0, c.capacity));
 }
 
-std::unique_ptr<Value> MakeValue(const ColumnInfo &c) {
-  if (c.indicator == -1) return std::make_unique<NullValue>();
+// Appends the value now in the column's bound buffer to the row.
+void AppendValue(const ColumnInfo &c, Row &row) {
+  if (c.indicator == -1) return row.emplace<NullValue>();
   const size_t n = Copied(c);
   switch (c.format.datatype) {
     case NR_TYPE_CHAR:
     case NR_TYPE_TEXT:
-      return std::make_unique<StringValue>(std::string(c.data, n));
+      return row.emplace<StringValue>(std::string(c.data, n));
     case NR_TYPE_TINYINT:
     case NR_TYPE_SMALLINT:
     case NR_TYPE_INT:
@@ -82,43 +83,43 @@ std::unique_ptr<Value> MakeValue(const ColumnInfo &c) {
       if (n == 1) {
         int8_t v;
         std::memcpy(&v, c.data, 1);
-        return std::make_unique<LongValue>(v);
+        return row.emplace<LongValue>(v);
       }
       if (n == 2) {
         int16_t v;
         std::memcpy(&v, c.data, 2);
-        return std::make_unique<LongValue>(v);
+        return row.emplace<LongValue>(v);
       }
       if (n == 4) {
         int32_t v;
         std::memcpy(&v, c.data, 4);
-        return std::make_unique<LongValue>(v);
+        return row.emplace<LongValue>(v);
       }
-      return std::make_unique<NullValue>();
+      return row.emplace<NullValue>();
     case NR_TYPE_REAL:
     case NR_TYPE_FLOAT:
       if (n == 4) {
         float v;
         std::memcpy(&v, c.data, 4);
-        return std::make_unique<DoubleValue>(static_cast<double>(v));
+        return row.emplace<DoubleValue>(static_cast<double>(v));
       }
       if (n == 8) {
         double v;
         std::memcpy(&v, c.data, 8);
-        return std::make_unique<DoubleValue>(v);
+        return row.emplace<DoubleValue>(v);
       }
-      return std::make_unique<NullValue>();
+      return row.emplace<NullValue>();
     case NR_TYPE_DATETIME:
       // Anything but the whole 8 bytes is not a date-time.
       if (n == 8) {
         DateTimeBytes b;
         std::memcpy(b.data(), c.data, 8);
-        return std::make_unique<DateTimeValue>(b);
+        return row.emplace<DateTimeValue>(b);
       }
-      return std::make_unique<NullValue>();
+      return row.emplace<NullValue>();
     default:
       std::fputs(UnsupportedText(c.format.datatype), stderr);
-      return std::make_unique<NullValue>();
+      return row.emplace<NullValue>();
   }
 }
 
@@ -181,6 +182,7 @@ int32_t ResultBuilder::fetch() {
 
 std::unique_ptr<Row> ResultBuilder::makeRow() const {
   auto row = std::make_unique<Row>();
-  for (int i = 0; i < columnCount_; ++i) row->append(MakeValue(columns_[static_cast<size_t>(i)]));
+  row->reserve(columnCount_);
+  for (int i = 0; i < columnCount_; ++i) AppendValue(columns_[static_cast<size_t>(i)], *row);
   return row;
 }

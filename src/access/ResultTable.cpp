@@ -1,6 +1,8 @@
 // Header, Row, ResultTable and Sequence accessors.
 #include "src/access/ResultTable.h"
 
+#include <type_traits>
+
 #include "src/core/Trace.h"
 
 Header::Header(std::vector<std::string> names, std::vector<int> types)
@@ -26,7 +28,15 @@ int Header::columnType(int column) const {
 
 const Value *Row::value(int i) const {
   if (i < 0 || i >= valueCount()) return nullptr;
-  return values_[static_cast<size_t>(i)].get();
+  const Slot &slot = values_[static_cast<size_t>(i)];
+  return std::visit(
+      [](const auto &held) -> const Value * {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::unique_ptr<Value>>)
+          return held.get();
+        else
+          return &held;
+      },
+      slot);
 }
 
 const Row *ResultTable::row(int i) const {

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "src/access/Value.h"
@@ -28,10 +30,22 @@ class Row {
  public:
   int valueCount() const { return static_cast<int>(values_.size()); }
   const Value *value(int i) const;
-  void append(std::unique_ptr<Value> v) { values_.push_back(std::move(v)); }
+  void append(std::unique_ptr<Value> v) { values_.emplace_back(std::move(v)); }
+  // Appends a value of one of the fetched kinds made in the row itself, so
+  // that a fetched row costs no allocation per cell.
+  template <class V, class... Args>
+  void emplace(Args &&...args) {
+    values_.emplace_back(std::in_place_type<V>, std::forward<Args>(args)...);
+  }
+  // Room for count values, so that appending them does not regrow the row.
+  void reserve(int count) { values_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
 
  private:
-  std::vector<std::unique_ptr<Value>> values_;
+  // A value held in place, or one appended as made elsewhere (possibly
+  // null).
+  using Slot = std::variant<LongValue, DoubleValue, StringValue, DateTimeValue, NullValue,
+                            std::unique_ptr<Value>>;
+  std::vector<Slot> values_;
 };
 
 class ResultTable {

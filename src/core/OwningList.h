@@ -60,6 +60,18 @@ class OwningList : public Base {
   }
 
   uint32_t GetCount() const { return Count(); }
+  // Makes room for count members in all, so that filling a list of a known
+  // size does not regrow it; false when the room cannot be had.
+  bool ReserveFor(uint32_t count) {
+    try {
+      members_.reserve(count);
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+    return true;
+  }
   bool IsEmpty() const { return members_.empty(); }
 
   // Unlinks and deletes every member.

@@ -101,6 +101,10 @@ int VKLTable::Populate(const int* kinds) {
           break;
         }
         row->SetPtrError(GetPtrError());
+        if (!row->ReserveFor(m_colCount)) {
+          failed = true;
+          break;
+        }
         for (uint32_t j = 0; j < m_colCount; ++j) {
           std::unique_ptr<OVItem> cell = MakeOVItem(kinds[j], GetPtrError());
           if (!cell || row->Insert(std::move(cell)) != 0) {

@@ -457,6 +457,10 @@ int32_t ViewTable::InsertRowValues(uint32_t index, bool fromBuffer)
     std::vector<std::unique_ptr<OVItem>> made;
     std::vector<ItemList*> lists;
     try {
+        size_t columns = 0;
+        for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) columns += dataItems_[i]->GetNumSubDIs();
+        made.reserve(columns);
+        lists.reserve(columns);
         for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
             DataItem* item = dataItems_[i];
             for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
