@@ -461,3 +461,32 @@ std::unique_ptr<OVItem> MakeOVItem(int kind, Error* error) {
   }
   return std::unique_ptr<OVItem>(item);
 }
+
+std::size_t OVItemSize(int kind) {
+  switch (kind) {
+    case OV_ITEM_DATETIME: return sizeof(OVDateTimeItem);
+    case OV_ITEM_DOUBLE: return sizeof(OVDoubleItem);
+    case OV_ITEM_INT: return sizeof(OVIntItem);
+    case OV_ITEM_LONG: return sizeof(OVLongItem);
+    case OV_ITEM_STRING: return sizeof(OVStringItem);
+    case OV_ITEM_TIME: return sizeof(OVTimeItem);
+    default: return 0;
+  }
+}
+
+static_assert(alignof(OVDateTimeItem) <= kOVItemAlign && alignof(OVDoubleItem) <= kOVItemAlign &&
+              alignof(OVIntItem) <= kOVItemAlign && alignof(OVLongItem) <= kOVItemAlign &&
+              alignof(OVStringItem) <= kOVItemAlign && alignof(OVTimeItem) <= kOVItemAlign);
+
+OVItem* MakeOVItemAt(int kind, void* place, Error* error) {
+  if (place == nullptr) return nullptr;
+  switch (kind) {
+    case OV_ITEM_DATETIME: return new (place) OVDateTimeItem(error);
+    case OV_ITEM_DOUBLE: return new (place) OVDoubleItem(error);
+    case OV_ITEM_INT: return new (place) OVIntItem(error);
+    case OV_ITEM_LONG: return new (place) OVLongItem(error);
+    case OV_ITEM_STRING: return new (place) OVStringItem(error);
+    case OV_ITEM_TIME: return new (place) OVTimeItem(error);
+    default: return nullptr;
+  }
+}

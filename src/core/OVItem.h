@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -291,3 +292,13 @@ class OVTimeItem : public OVItem {
 // Makes a default item of a kind (1 .. 6) with the given reporter; null for
 // any other kind or when it cannot be allocated.
 std::unique_ptr<OVItem> MakeOVItem(int kind, Error* error);
+
+// For making many items in one block of storage: the bytes an item of a
+// kind (1 .. 6) takes, 0 for any other kind; every kind fits an alignment of
+// kOVItemAlign.
+std::size_t OVItemSize(int kind);
+inline constexpr std::size_t kOVItemAlign = alignof(std::max_align_t);
+// Makes a default item of a kind in place, in OVItemSize(kind) bytes at an
+// address aligned to kOVItemAlign; null (nothing made) for any other kind.
+// The item is ended with its destructor, never deleted.
+OVItem* MakeOVItemAt(int kind, void* place, Error* error);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "src/core/Catalog.h"
 #include "src/core/Error.h"
@@ -36,7 +37,69 @@ VKLTable::VKLTable(uint32_t numRows, uint32_t numCols, Error* error)
   diStats_.SetPtrError(error);
 }
 
-VKLTable::~VKLTable() = default;
+VKLTable::~VKLTable() { DestroyCells(); }
+
+void VKLTable::BlockFree::operator()(std::byte* block) const {
+  ::operator delete(block, std::align_val_t{kOVItemAlign});
+}
+
+VKLTable::CellBlock VKLTable::NewBlock(size_t count, size_t stride) {
+  if (count == 0 || stride == 0 || stride > SIZE_MAX / count) return CellBlock();
+  void* block = ::operator new(count * stride, std::align_val_t{kOVItemAlign}, std::nothrow);
+  return CellBlock(static_cast<std::byte*>(block));
+}
+
+namespace {
+// The room a cell of the kind takes in a block row, keeping every cell
+// aligned; 0 for a kind that makes no item.
+size_t CellRoom(int kind) {
+  const size_t size = OVItemSize(kind);
+  return (size + kOVItemAlign - 1) / kOVItemAlign * kOVItemAlign;
+}
+}  // namespace
+
+bool VKLTable::MakeCells(const int* kinds) {
+  std::vector<size_t> offsets;
+  size_t stride = 0;
+  try {
+    offsets.resize(m_colCount);
+    cells_.assign(static_cast<size_t>(m_rowCount) * m_colCount, nullptr);
+    blocks_.reserve(blocks_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    cells_.clear();
+    return false;
+  } catch (const std::length_error&) {
+    cells_.clear();
+    return false;
+  }
+  for (uint32_t j = 0; j < m_colCount; ++j) {
+    const size_t room = CellRoom(kinds[j]);
+    if (room == 0) {
+      cells_.clear();
+      return false;
+    }
+    offsets[j] = stride;
+    stride += room;
+  }
+  CellBlock block = NewBlock(m_rowCount, stride);
+  if (!block) {
+    cells_.clear();
+    return false;
+  }
+  std::byte* base = block.get();
+  blocks_.push_back(std::move(block));
+  OVItem** cell = cells_.data();
+  for (uint32_t i = 0; i < m_rowCount; ++i, base += stride)
+    for (uint32_t j = 0; j < m_colCount; ++j) *cell++ = MakeOVItemAt(kinds[j], base + offsets[j], GetPtrError());
+  return true;
+}
+
+void VKLTable::DestroyCells() {
+  for (OVItem* cell : cells_)
+    if (cell != nullptr) cell->~OVItem();
+  std::vector<OVItem*>().swap(cells_);
+  blocks_.clear();
+}
 
 int VKLTable::Report(int code, int functionId) const {
   ReportError(code, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, functionId);
@@ -57,7 +120,7 @@ bool VKLTable::CellInRange(uint32_t row, uint32_t col) const {
 }
 
 void VKLTable::DestroyAll() {
-  rows_.clear();
+  DestroyCells();
   hasRows_ = false;
   colDefs_.ClearAndDestroy();
   diNames_.ClearAndDestroy();
@@ -92,32 +155,8 @@ int VKLTable::Populate(const int* kinds) {
       failed = true;
   }
   if (m_rowCount > 0 && !failed) {
-    try {
-      rows_.reserve(m_rowCount);
-      for (uint32_t i = 0; i < m_rowCount && !failed; ++i) {
-        std::unique_ptr<ItemList> row(new (std::nothrow) ItemList);
-        if (!row) {
-          failed = true;
-          break;
-        }
-        row->SetPtrError(GetPtrError());
-        if (!row->ReserveFor(m_colCount)) {
-          failed = true;
-          break;
-        }
-        for (uint32_t j = 0; j < m_colCount; ++j) {
-          std::unique_ptr<OVItem> cell = MakeOVItem(kinds[j], GetPtrError());
-          if (!cell || row->Insert(std::move(cell)) != 0) {
-            failed = true;
-            break;
-          }
-        }
-        rows_.push_back(std::move(row));
-      }
-      hasRows_ = true;
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
+    failed = !MakeCells(kinds);
+    hasRows_ = !failed;
   }
   if (failed) {
     DestroyAll();
@@ -133,22 +172,25 @@ int VKLTable::AddColumn(int kind) {
   if (CheckPopulated(FID_VKLTABLE_ADDCOLUMN) != 0) return 1;
   ColumnTags tags;
   bool failed = !tags.Make(GetPtrError());
-  std::vector<std::unique_ptr<OVItem>> cells;
+  // A table without rows needs no cells, so its new column is only tags;
+  // a kind outside 1 .. 6 makes no cell.
+  const size_t room = hasRows_ ? CellRoom(kind) : 0;
+  CellBlock block;
+  std::vector<OVItem*> cells;
+  if (!failed && hasRows_) {
+    block = NewBlock(m_rowCount, room);
+    failed = !block;
+  }
   if (!failed) {
     try {
-      cells.reserve(hasRows_ ? m_rowCount : 0);
-      for (uint32_t i = 0; hasRows_ && i < m_rowCount; ++i) {
-        // A kind outside 1 .. 6 makes no cell; a table without rows needs
-        // none, so its new column is only tags.
-        std::unique_ptr<OVItem> cell = MakeOVItem(kind, GetPtrError());
-        if (!cell) {
-          failed = true;
-          break;
-        }
-        cells.push_back(std::move(cell));
+      if (hasRows_) {
+        cells.resize(static_cast<size_t>(m_rowCount) * (m_colCount + 1));
+        blocks_.reserve(blocks_.size() + 1);
       }
       colKinds_.reserve(colKinds_.size() + 1);
     } catch (const std::bad_alloc&) {
+      failed = true;
+    } catch (const std::length_error&) {
       failed = true;
     }
   }
@@ -165,22 +207,23 @@ int VKLTable::AddColumn(int kind) {
       diNames_.RemoveAndDestroyAt(0);
       diStats_.RemoveAndDestroyAt(0);
       failed = true;
-    } else {
-      for (uint32_t i = 0; i < cells.size(); ++i) {
-        if (rows_[i]->InsertAt(0, std::move(cells[i])) != 0) {
-          for (uint32_t k = 0; k < i; ++k) rows_[k]->RemoveAndDestroyAt(0);
-          diNames_.RemoveAndDestroyAt(0);
-          diStats_.RemoveAndDestroyAt(0);
-          colDefs_.RemoveAndDestroyAt(0);
-          failed = true;
-          break;
-        }
-      }
     }
   }
   if (failed) {
     trace(TRACE_ERR, "ERR: VKLTable::AddColumn() failed to create the column\n");
     return Report(kNoMemory, FID_VKLTABLE);
+  }
+  if (hasRows_) {
+    // From here nothing can fail: the new cells go in front of each row.
+    std::byte* base = block.get();
+    OVItem** to = cells.data();
+    OVItem* const* from = cells_.data();
+    for (uint32_t i = 0; i < m_rowCount; ++i, base += room) {
+      *to++ = MakeOVItemAt(kind, base, GetPtrError());
+      for (uint32_t j = 0; j < m_colCount; ++j) *to++ = *from++;
+    }
+    cells_.swap(cells);
+    blocks_.push_back(std::move(block));
   }
   colKinds_.insert(colKinds_.begin(), kind);
   ++m_colCount;
@@ -191,7 +234,7 @@ int VKLTable::DestroyRows() {
   trace(TRACE_MSG, "MSG: Inside VKLTable::DestroyRows()\n");
   if (CheckPopulated(FID_VKLTABLE_DESTROYROWS) != 0) return 1;
   if (!hasRows_) return 0;
-  rows_.clear();
+  DestroyCells();
   hasRows_ = false;
   m_rowCount = 0;
   return 0;

@@ -5,6 +5,7 @@
 // its counts and then populated once with the kind of every column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,13 +88,30 @@ class VKLTable : public Base {
   // 0 when populated; else reports 37 with the function id and gives 1.
   int CheckPopulated(int functionId) const;
   bool CellInRange(uint32_t row, uint32_t col) const;
-  OVItem* Cell(uint32_t row, uint32_t col) { return (*rows_[row])[col]; }
+  OVItem* Cell(uint32_t row, uint32_t col) {
+    return cells_[static_cast<size_t>(row) * m_colCount + col];
+  }
+  // Makes every row's cells in one block; false (nothing kept) when a kind
+  // makes no item or the room cannot be had.
+  bool MakeCells(const int* kinds);
+  // Ends every cell and frees their blocks.
+  void DestroyCells();
   void DestroyAll();
+
+  // The cells live in blocks of storage made at once (one for the rows of
+  // the populate, one for each column added later), so that a table of many
+  // rows costs a few allocations rather than one per cell.
+  struct BlockFree {
+    void operator()(std::byte* block) const;
+  };
+  using CellBlock = std::unique_ptr<std::byte[], BlockFree>;
+  static CellBlock NewBlock(size_t count, size_t stride);
 
   int populated_ = 0;
   uint32_t m_rowCount;
   uint32_t m_colCount;
-  std::vector<std::unique_ptr<ItemList>> rows_;  // empty until populated
+  std::vector<OVItem*> cells_;  // row by row; empty until populated
+  std::vector<CellBlock> blocks_;
   bool hasRows_ = false;
   ItemList colDefs_;   // OVStringItem per column
   ItemList diNames_;   // OVIntItem per column
