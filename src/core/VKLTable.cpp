@@ -2,6 +2,8 @@
 // column searches and the derived object-type column.
 #include "src/core/VKLTable.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -37,68 +39,96 @@ VKLTable::VKLTable(uint32_t numRows, uint32_t numCols, Error* error)
   diStats_.SetPtrError(error);
 }
 
-VKLTable::~VKLTable() { DestroyCells(); }
+VKLTable::~VKLTable() = default;
 
-void VKLTable::BlockFree::operator()(std::byte* block) const {
-  ::operator delete(block, std::align_val_t{kOVItemAlign});
-}
-
-VKLTable::CellBlock VKLTable::NewBlock(size_t count, size_t stride) {
-  if (count == 0 || stride == 0 || stride > SIZE_MAX / count) return CellBlock();
-  void* block = ::operator new(count * stride, std::align_val_t{kOVItemAlign}, std::nothrow);
-  return CellBlock(static_cast<std::byte*>(block));
-}
+// ---- cell storage -----------------------------------------------------------
 
 namespace {
-// The room a cell of the kind takes in a block row, keeping every cell
-// aligned; 0 for a kind that makes no item.
+// The room a cell of the kind takes in a row, keeping every cell aligned;
+// 0 for a kind that makes no item.
 size_t CellRoom(int kind) {
   const size_t size = OVItemSize(kind);
   return (size + kOVItemAlign - 1) / kOVItemAlign * kOVItemAlign;
 }
+// Below the allocator's threshold for mapping fresh pages.
+constexpr size_t kBlockBytes = 32 * 1024;
 }  // namespace
 
-bool VKLTable::MakeCells(const int* kinds) {
-  std::vector<size_t> offsets;
+void VKLTable::CellStore::BlockFree::operator()(std::byte* block) const {
+  ::operator delete(block, std::align_val_t{kOVItemAlign});
+}
+
+bool VKLTable::CellStore::Make(uint32_t rows, uint32_t cols, const int* kinds, Error* error) {
+  Destroy();
+  if (rows == 0 || cols == 0) return true;
   size_t stride = 0;
   try {
-    offsets.resize(m_colCount);
-    cells_.assign(static_cast<size_t>(m_rowCount) * m_colCount, nullptr);
-    blocks_.reserve(blocks_.size() + 1);
+    offsets_.resize(cols);
+    for (uint32_t j = 0; j < cols; ++j) {
+      const size_t room = CellRoom(kinds[j]);
+      if (room == 0) {
+        Destroy();
+        return false;
+      }
+      offsets_[j] = stride;
+      stride += room;
+    }
+    uint32_t shift = 0;
+    while (shift < 31 && (stride << (shift + 1)) <= kBlockBytes) ++shift;
+    const uint32_t perBlock = 1u << shift;
+    const size_t count = (static_cast<size_t>(rows) + perBlock - 1) >> shift;
+    blocks_.reserve(count);
+    for (size_t b = 0; b < count; ++b) {
+      const size_t inBlock = std::min<size_t>(perBlock, rows - (b << shift));
+      void* block = ::operator new(inBlock * stride, std::align_val_t{kOVItemAlign}, std::nothrow);
+      if (block == nullptr) {
+        Destroy();
+        return false;
+      }
+      blocks_.emplace_back(static_cast<std::byte*>(block));
+    }
+    stride_ = stride;
+    blockShift_ = shift;
+    blockMask_ = perBlock - 1;
   } catch (const std::bad_alloc&) {
-    cells_.clear();
+    Destroy();
     return false;
   } catch (const std::length_error&) {
-    cells_.clear();
+    Destroy();
     return false;
   }
-  for (uint32_t j = 0; j < m_colCount; ++j) {
-    const size_t room = CellRoom(kinds[j]);
-    if (room == 0) {
-      cells_.clear();
-      return false;
+  for (uint32_t i = 0; i < rows; ++i) {
+    std::byte* row = blocks_[i >> blockShift_].get() + static_cast<size_t>(i & blockMask_) * stride_;
+    for (uint32_t j = 0; j < cols; ++j) {
+      // Every kind has OVItem as its first and only base, so the item
+      // starts where it is made and Cell finds it there.
+      [[maybe_unused]] const OVItem* made = MakeOVItemAt(kinds[j], row + offsets_[j], error);
+      assert(static_cast<const void*>(made) == row + offsets_[j]);
     }
-    offsets[j] = stride;
-    stride += room;
   }
-  CellBlock block = NewBlock(m_rowCount, stride);
-  if (!block) {
-    cells_.clear();
-    return false;
-  }
-  std::byte* base = block.get();
-  blocks_.push_back(std::move(block));
-  OVItem** cell = cells_.data();
-  for (uint32_t i = 0; i < m_rowCount; ++i, base += stride)
-    for (uint32_t j = 0; j < m_colCount; ++j) *cell++ = MakeOVItemAt(kinds[j], base + offsets[j], GetPtrError());
+  rows_ = rows;
+  cols_ = cols;
   return true;
 }
 
-void VKLTable::DestroyCells() {
-  for (OVItem* cell : cells_)
-    if (cell != nullptr) cell->~OVItem();
-  std::vector<OVItem*>().swap(cells_);
+void VKLTable::CellStore::Destroy() {
+  for (uint32_t i = 0; i < rows_; ++i)
+    for (uint32_t j = 0; j < cols_; ++j) Cell(i, j)->~OVItem();
+  rows_ = 0;
+  cols_ = 0;
   blocks_.clear();
+  offsets_.clear();
+  stride_ = 0;
+}
+
+void VKLTable::CellStore::Swap(CellStore& other) noexcept {
+  blocks_.swap(other.blocks_);
+  offsets_.swap(other.offsets_);
+  std::swap(stride_, other.stride_);
+  std::swap(blockShift_, other.blockShift_);
+  std::swap(blockMask_, other.blockMask_);
+  std::swap(rows_, other.rows_);
+  std::swap(cols_, other.cols_);
 }
 
 int VKLTable::Report(int code, int functionId) const {
@@ -120,7 +150,7 @@ bool VKLTable::CellInRange(uint32_t row, uint32_t col) const {
 }
 
 void VKLTable::DestroyAll() {
-  DestroyCells();
+  cells_.Destroy();
   hasRows_ = false;
   colDefs_.ClearAndDestroy();
   diNames_.ClearAndDestroy();
@@ -155,7 +185,7 @@ int VKLTable::Populate(const int* kinds) {
       failed = true;
   }
   if (m_rowCount > 0 && !failed) {
-    failed = !MakeCells(kinds);
+    failed = !cells_.Make(m_rowCount, m_colCount, kinds, GetPtrError());
     hasRows_ = !failed;
   }
   if (failed) {
@@ -172,25 +202,19 @@ int VKLTable::AddColumn(int kind) {
   if (CheckPopulated(FID_VKLTABLE_ADDCOLUMN) != 0) return 1;
   ColumnTags tags;
   bool failed = !tags.Make(GetPtrError());
-  // A table without rows needs no cells, so its new column is only tags;
-  // a kind outside 1 .. 6 makes no cell.
-  const size_t room = hasRows_ ? CellRoom(kind) : 0;
-  CellBlock block;
-  std::vector<OVItem*> cells;
-  if (!failed && hasRows_) {
-    block = NewBlock(m_rowCount, room);
-    failed = !block;
-  }
+  // The cells are made anew with the new column in front and the old
+  // values copied over; a table without rows needs no cells, so its new
+  // column is only tags, and a kind outside 1 .. 6 makes no cell.
+  CellStore cells;
   if (!failed) {
     try {
-      if (hasRows_) {
-        cells.resize(static_cast<size_t>(m_rowCount) * (m_colCount + 1));
-        blocks_.reserve(blocks_.size() + 1);
-      }
+      std::vector<int> kinds;
+      kinds.reserve(colKinds_.size() + 1);
+      kinds.push_back(kind);
+      kinds.insert(kinds.end(), colKinds_.begin(), colKinds_.end());
       colKinds_.reserve(colKinds_.size() + 1);
+      if (hasRows_) failed = !cells.Make(m_rowCount, m_colCount + 1, kinds.data(), GetPtrError());
     } catch (const std::bad_alloc&) {
-      failed = true;
-    } catch (const std::length_error&) {
       failed = true;
     }
   }
@@ -214,16 +238,9 @@ int VKLTable::AddColumn(int kind) {
     return Report(kNoMemory, FID_VKLTABLE);
   }
   if (hasRows_) {
-    // From here nothing can fail: the new cells go in front of each row.
-    std::byte* base = block.get();
-    OVItem** to = cells.data();
-    OVItem* const* from = cells_.data();
-    for (uint32_t i = 0; i < m_rowCount; ++i, base += room) {
-      *to++ = MakeOVItemAt(kind, base, GetPtrError());
-      for (uint32_t j = 0; j < m_colCount; ++j) *to++ = *from++;
-    }
-    cells_.swap(cells);
-    blocks_.push_back(std::move(block));
+    for (uint32_t i = 0; i < m_rowCount; ++i)
+      for (uint32_t j = 0; j < m_colCount; ++j) cells.Cell(i, j + 1)->Assign(cells_.Cell(i, j));
+    cells_.Swap(cells);
   }
   colKinds_.insert(colKinds_.begin(), kind);
   ++m_colCount;
@@ -234,7 +251,7 @@ int VKLTable::DestroyRows() {
   trace(TRACE_MSG, "MSG: Inside VKLTable::DestroyRows()\n");
   if (CheckPopulated(FID_VKLTABLE_DESTROYROWS) != 0) return 1;
   if (!hasRows_) return 0;
-  DestroyCells();
+  cells_.Destroy();
   hasRows_ = false;
   m_rowCount = 0;
   return 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "src/core/Base.h"
@@ -88,30 +89,51 @@ class VKLTable : public Base {
   // 0 when populated; else reports 37 with the function id and gives 1.
   int CheckPopulated(int functionId) const;
   bool CellInRange(uint32_t row, uint32_t col) const;
-  OVItem* Cell(uint32_t row, uint32_t col) {
-    return cells_[static_cast<size_t>(row) * m_colCount + col];
-  }
-  // Makes every row's cells in one block; false (nothing kept) when a kind
-  // makes no item or the room cannot be had.
-  bool MakeCells(const int* kinds);
-  // Ends every cell and frees their blocks.
-  void DestroyCells();
+  OVItem* Cell(uint32_t row, uint32_t col) { return cells_.Cell(row, col); }
   void DestroyAll();
 
-  // The cells live in blocks of storage made at once (one for the rows of
-  // the populate, one for each column added later), so that a table of many
-  // rows costs a few allocations rather than one per cell.
-  struct BlockFree {
-    void operator()(std::byte* block) const;
+  // The cells, made in place in blocks of storage of a few rows each, so
+  // that a table of many rows costs a few allocations rather than one per
+  // cell, and the blocks are small enough to be reused from the heap by the
+  // next table rather than mapped afresh.
+  class CellStore {
+   public:
+    CellStore() = default;
+    ~CellStore() { Destroy(); }
+    CellStore(const CellStore&) = delete;
+    CellStore& operator=(const CellStore&) = delete;
+
+    // Makes rows by cols default cells of the column kinds; false (nothing
+    // kept) when a kind makes no item or the room cannot be had.
+    bool Make(uint32_t rows, uint32_t cols, const int* kinds, Error* error);
+    // Ends every cell and frees the blocks.
+    void Destroy();
+    void Swap(CellStore& other) noexcept;
+    OVItem* Cell(uint32_t row, uint32_t col) {
+      std::byte* at = blocks_[row >> blockShift_].get() +
+                      static_cast<size_t>(row & blockMask_) * stride_ + offsets_[col];
+      return std::launder(reinterpret_cast<OVItem*>(at));
+    }
+
+   private:
+    struct BlockFree {
+      void operator()(std::byte* block) const;
+    };
+    using Block = std::unique_ptr<std::byte[], BlockFree>;
+
+    std::vector<Block> blocks_;
+    std::vector<size_t> offsets_;  // per column, into its row
+    size_t stride_ = 0;            // bytes per row
+    uint32_t blockShift_ = 0;      // a block holds 1 << blockShift_ rows
+    uint32_t blockMask_ = 0;
+    uint32_t rows_ = 0;
+    uint32_t cols_ = 0;
   };
-  using CellBlock = std::unique_ptr<std::byte[], BlockFree>;
-  static CellBlock NewBlock(size_t count, size_t stride);
 
   int populated_ = 0;
   uint32_t m_rowCount;
   uint32_t m_colCount;
-  std::vector<OVItem*> cells_;  // row by row; empty until populated
-  std::vector<CellBlock> blocks_;
+  CellStore cells_;  // empty until populated with rows
   bool hasRows_ = false;
   ItemList colDefs_;   // OVStringItem per column
   ItemList diNames_;   // OVIntItem per column

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
@@ -129,6 +131,50 @@ TEST_F(VKLTableTest, AddColumnGoesInFront) {
   EXPECT_EQ(t.AddColumn(0), 1);
   ExpectReport(2, FID_VKLTABLE);
   EXPECT_EQ(t.GetColCount(), 4u);
+}
+
+// Enough rows that the cells span many blocks of storage: every cell keeps
+// its own value and kind, also after a column is added in front.
+TEST_F(VKLTableTest, ManyRowsKeepEveryCellApart) {
+  constexpr uint32_t kRows = 5000;
+  VKLTable t(kRows, 5, &r.error);
+  const int kinds[] = {4, 5, 2, 3, 1};
+  ASSERT_EQ(t.Populate(kinds), 0);
+  for (uint32_t row = 0; row < kRows; ++row) {
+    const int32_t v = static_cast<int32_t>(row);
+    const VKL_DATETIME when{v, v + 1};
+    ASSERT_EQ(t.SetLongItem(row, 0, v), 0);
+    ASSERT_EQ(t.SetStringItem(row, 1, ("row " + std::to_string(row) + " with a text too long to fit inline").c_str()), 0);
+    ASSERT_EQ(t.SetDoubleItem(row, 2, v + 0.5), 0);
+    ASSERT_EQ(t.SetIntItem(row, 3, -v), 0);
+    ASSERT_EQ(t.SetDateTimeItem(row, 4, &when), 0);
+  }
+  auto expectRow = [&t](uint32_t row, uint32_t first) {
+    const int32_t v = static_cast<int32_t>(row);
+    OVItem* cell = nullptr;
+    ASSERT_EQ(t.GetPtrItem(row, first, &cell), 0);
+    EXPECT_EQ(cell->GetOVLongItem(), v);
+    ASSERT_EQ(t.GetPtrItem(row, first + 1, &cell), 0);
+    EXPECT_EQ(std::string(cell->GetOVStringItem()), "row " + std::to_string(row) + " with a text too long to fit inline");
+    ASSERT_EQ(t.GetPtrItem(row, first + 2, &cell), 0);
+    EXPECT_DOUBLE_EQ(cell->GetOVDoubleItem(), v + 0.5);
+    ASSERT_EQ(t.GetPtrItem(row, first + 3, &cell), 0);
+    EXPECT_EQ(cell->GetOVIntItem(), -v);
+    ASSERT_EQ(t.GetPtrItem(row, first + 4, &cell), 0);
+    EXPECT_EQ(cell->GetOVDateTimeItem()->days, v);
+    EXPECT_EQ(cell->GetOVDateTimeItem()->ticks, v + 1);
+  };
+  for (uint32_t row = 0; row < kRows; row += 7) expectRow(row, 0);
+  expectRow(kRows - 1, 0);
+  ASSERT_EQ(t.AddColumn(6), 0);
+  for (uint32_t row = 0; row < kRows; row += 7) expectRow(row, 1);
+  expectRow(kRows - 1, 1);
+  OVItem* added = nullptr;
+  ASSERT_EQ(t.GetPtrItem(kRows - 1, 0, &added), 0);
+  EXPECT_EQ(added->GetItemTypeVal(), OV_ITEM_TIME);
+  EXPECT_EQ(t.DestroyRows(), 0);
+  EXPECT_EQ(t.GetPtrItem(0, 0, &added), 1);
+  ExpectNoReport();
 }
 
 TEST_F(VKLTableTest, TypedSettersCheckTheCellKind) {
