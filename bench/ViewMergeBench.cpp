@@ -156,7 +156,8 @@ void BM_ViewMergeFloor(benchmark::State& state)
 BENCHMARK(BM_ViewMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewMergeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's mean time per iteration for the closing summary.
+// Keeps each size's time per iteration for the closing summary: the run's
+// own, or with repetitions the median of them.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -164,18 +165,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            const int64_t r = std::stoll(name.substr(slash + 1));
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !median) continue;
+            const std::string& name = run.run_name.function_name;
+            const std::string& args = run.run_name.args;
+            if (args.empty() || args.find_first_not_of("0123456789") != std::string::npos) continue;
+            const int64_t r = std::stoll(args);
             const double ns = run.GetAdjustedRealTime() * 1000.0;  // reported in microseconds
-            if (name.rfind("BM_RefreshFloor", 0) == 0) {
+            if (name == "BM_RefreshFloor") {
                 refreshFloorNs[r] = ns;
-            } else if (name.rfind("BM_Refresh", 0) == 0) {
+            } else if (name == "BM_Refresh") {
                 refreshNs[r] = ns;
-            } else if (name.rfind("BM_ViewMergeFloor", 0) == 0) {
+            } else if (name == "BM_ViewMergeFloor") {
                 floorNs[r] = ns;
-            } else if (name.rfind("BM_ViewMerge", 0) == 0) {
+            } else if (name == "BM_ViewMerge") {
                 mergeNs[r] = ns;
             }
         }
