@@ -210,4 +210,45 @@ inline int NewClient(const std::string& server, const std::string& user,
   return id;
 }
 
+// What the application was told so far, a line each, for failed expectations.
+inline std::string Dump() {
+  std::string out;
+  for (const Told& t : told)
+    out += std::to_string(t.code) + " \"" + t.message + "\" (" + std::to_string(t.functionId) + ")\n";
+  return out;
+}
+
+// A test fixture that reads the views of its client back through the
+// public functions; each call that fails is an expectation failure with
+// what the client was told.
+template <class TestBase>
+class ViewReading : public TestBase {
+ protected:
+  int CreateView(const std::vector<VKL_DATAITEM>& items) {
+    int view = 0;
+    EXPECT_EQ(vkl_create_view(client_, items.data(), static_cast<int>(items.size()), nullptr, &view), 0)
+        << Dump();
+    return view;
+  }
+  int Rows(int view) {
+    int rows = -1;
+    EXPECT_EQ(vkl_get_row_count(client_, view, &rows), 0) << Dump();
+    return rows;
+  }
+  VKL_VALUE Value(int view, VKL_DATAITEM item, int row) {
+    VKL_VALUE v{};
+    EXPECT_EQ(vkl_get_dataitem_value(client_, view, &item, row, &v), 0) << Dump();
+    return v;
+  }
+  // A text value, freed; "<null>" for none.
+  std::string Text(int view, VKL_DATAITEM item, int row) {
+    VKL_VALUE v = Value(view, item, row);
+    std::string s = v.s != nullptr ? v.s : "<null>";
+    std::free(v.s);
+    return s;
+  }
+
+  int client_ = 0;
+};
+
 }  // namespace e2e

@@ -45,7 +45,7 @@ VKL_VALUE DoubleValue(double d) {
   return v;
 }
 
-class Fixture : public ::testing::Test {
+class Fixture : public ViewReading<::testing::Test> {
  protected:
   void SetUp() override {
     Forget();
@@ -74,36 +74,9 @@ class Fixture : public ::testing::Test {
               0)
         << Dump();
   }
-  std::string Dump() const {
-    std::string out;
-    for (const Told& t : told) out += std::to_string(t.code) + " \"" + t.message + "\"\n";
-    return out;
-  }
   int Refresh() {
     if (!pre11_) return vkl_refresh_ex(client_, 0);
     return vkl_refresh(client_, nullptr, [](int, void*, const char*) { return 0; }, 0);
-  }
-  int View(const std::vector<VKL_DATAITEM>& items) {
-    int view = 0;
-    EXPECT_EQ(vkl_create_view(client_, items.data(), static_cast<int>(items.size()), nullptr, &view), 0)
-        << Dump();
-    return view;
-  }
-  int Rows(int view) {
-    int rows = -1;
-    EXPECT_EQ(vkl_get_row_count(client_, view, &rows), 0) << Dump();
-    return rows;
-  }
-  VKL_VALUE Value(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v{};
-    EXPECT_EQ(vkl_get_dataitem_value(client_, view, &item, row, &v), 0) << Dump();
-    return v;
-  }
-  std::string Text(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v = Value(view, item, row);
-    std::string s = v.s != nullptr ? v.s : "<null>";
-    std::free(v.s);
-    return s;
   }
   std::vector<double> Column(int view, VKL_DATAITEM item) {
     std::vector<double> out;
@@ -112,7 +85,6 @@ class Fixture : public ::testing::Test {
   }
 
   std::string interfaces_;
-  int client_ = 0;
   bool pre11_ = false;
 };
 
@@ -120,8 +92,8 @@ using Filters = Fixture;
 
 TEST_F(Filters, TopNOnCpuPercentKeepsTheLargestRows) {
   Connect11();
-  const int all = View({kSpid, kCpu});
-  const int top = View({kSpid, kCpu});
+  const int all = CreateView({kSpid, kCpu});
+  const int top = CreateView({kSpid, kCpu});
   const VKL_VALUE n = IntValue(2);
   int filter = 0;
   ASSERT_EQ(vkl_create_filter(client_, top, &kCpu, VKL_FILTER_TOP_N, &n, 1, 5, &filter), 0) << Dump();
@@ -144,8 +116,8 @@ TEST_F(Filters, TopNOnCpuPercentKeepsTheLargestRows) {
 
 TEST_F(Filters, ALoginListKeepsNamesMarkedWithAStar) {
   Connect11();
-  const int all = View({kSpid, kLogin});
-  const int some = View({kSpid, kLogin});
+  const int all = CreateView({kSpid, kLogin});
+  const int some = CreateView({kSpid, kLogin});
   ASSERT_EQ(Refresh(), 0) << Dump();
   // The processes there at the first refresh carry a star.
   const std::string marked = Text(all, kLogin, 0);
@@ -176,8 +148,8 @@ TEST_F(Filters, ALoginListKeepsNamesMarkedWithAStar) {
 
 TEST_F(Filters, ARangeOnSpidsKeepsBothEnds) {
   Connect11();
-  const int all = View({kSpid, kCpu});
-  const int range = View({kSpid, kCpu});
+  const int all = CreateView({kSpid, kCpu});
+  const int range = CreateView({kSpid, kCpu});
   ASSERT_EQ(Refresh(), 0) << Dump();
   std::vector<int32_t> spids;
   for (int r = 0; r < Rows(all); ++r) spids.push_back(Value(all, kSpid, r).l);
@@ -207,7 +179,7 @@ TEST_F(Filters, ARangeOnSpidsKeepsBothEnds) {
 
 TEST_F(Filters, RefusedArgumentsLeaveNothingBehind) {
   Connect11();
-  const int view = View({kSpid, kCpu});
+  const int view = CreateView({kSpid, kCpu});
   const VKL_VALUE v = DoubleValue(1);
   int filter = 0;
   struct Case {
@@ -333,7 +305,7 @@ bool LooksLikeATimeStamp(const std::string& t) {
 
 TEST_F(Alarms, Pre11CallbackFiresWithKeysAndTimeStamp) {
   ConnectPre11();
-  const int view = View({kSpid, kKpid, kCpu});
+  const int view = CreateView({kSpid, kKpid, kCpu});
   const VKL_VALUE threshold = DoubleValue(1e-6);
   int alarm = 0;
   ASSERT_EQ(vkl_create_alarm(client_, view, &kCpu, &threshold, 3, VKL_ALARM_ACTION_CALLBACK, "busy",
@@ -388,7 +360,7 @@ TEST_F(Alarms, Pre11CallbackFiresWithKeysAndTimeStamp) {
 
 TEST_F(Alarms, An11CallbackReadsTheDetailsAndANestedError) {
   Connect11();
-  const int view = View({kSpid, kCpu});
+  const int view = CreateView({kSpid, kCpu});
   const VKL_VALUE threshold = DoubleValue(1e-6);
   int alarm = 0;
   // The plain function belongs to the other convention.
@@ -418,7 +390,7 @@ TEST_F(Alarms, An11CallbackReadsTheDetailsAndANestedError) {
 TEST_F(Alarms, IdsAreNumberedPerViewSoEachCanBeDropped) {
   Connect11();
   const VKL_DATAITEM yield{VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE};
-  const int view = View({kSpid, kCpu, yield});
+  const int view = CreateView({kSpid, kCpu, yield});
   const VKL_VALUE d = DoubleValue(1000.0);
   const VKL_VALUE l = LongValue(1000000);
   int first = 0;
@@ -506,9 +478,9 @@ TEST_F(ObjectNames, ACompositeValueTestsEachPart) {
   const VKL_DATAITEM dbId{VKL_NAME_DB_ID, 1};
   const VKL_DATAITEM objId{VKL_NAME_OBJ_ID, 1};
   const VKL_DATAITEM io{VKL_NAME_PAGE_IO, 1};
-  const int all = View({dbId, objId, db, owner, obj, io});
-  const int some = View({dbId, objId, db, owner, obj, io});
-  const int none = View({dbId, objId, db, owner, obj, io});
+  const int all = CreateView({dbId, objId, db, owner, obj, io});
+  const int some = CreateView({dbId, objId, db, owner, obj, io});
+  const int none = CreateView({dbId, objId, db, owner, obj, io});
   VKL_VALUE value{};
   value.s = const_cast<char*>("m%.dbo.proc%");
   int filter = 0;
@@ -532,7 +504,7 @@ TEST_F(ObjectNames, ACompositeValueTestsEachPart) {
   // Every part any: an exclusion keeps nothing.
   EXPECT_EQ(Rows(none), 0);
   // A database part needs the database name in the view.
-  const int bare = View({dbId, objId, obj, io});
+  const int bare = CreateView({dbId, objId, obj, io});
   EXPECT_EQ(vkl_create_filter(client_, bare, &obj, VKL_FILTER_EQUAL, &value, 1, 1, &filter), 1);
   EXPECT_EQ(told.back().code, VKL_ERR_MISSING_DATAITEM);
   EXPECT_EQ(told.back().functionId, 175);

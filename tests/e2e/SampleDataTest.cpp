@@ -18,7 +18,7 @@ using namespace e2e;
 constexpr int S1 = VKL_STAT_VALUE_SAMPLE;
 constexpr int kSampleData = 2;
 
-class SampleData : public ::testing::Test {
+class SampleData : public ViewReading<::testing::Test> {
  protected:
   void SetUp() override {
     Forget();
@@ -32,35 +32,7 @@ class SampleData : public ::testing::Test {
     }
   }
   void SetSampleData(int on) { ASSERT_EQ(vkl_config(client_, 0, kSampleData, &on, 0, nullptr), 0); }
-  std::string Dump() const {
-    std::string out;
-    for (const Told& t : told)
-      out += std::to_string(t.code) + " \"" + t.message + "\" (" + std::to_string(t.functionId) + ")\n";
-    return out;
-  }
-  int CreateView(const std::vector<VKL_DATAITEM>& items) {
-    int view = 0;
-    EXPECT_EQ(vkl_create_view(client_, items.data(), static_cast<int>(items.size()), nullptr, &view), 0) << Dump();
-    return view;
-  }
-  int Rows(int view) {
-    int rows = -1;
-    EXPECT_EQ(vkl_get_row_count(client_, view, &rows), 0) << Dump();
-    return rows;
-  }
-  VKL_VALUE Value(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v{};
-    EXPECT_EQ(vkl_get_dataitem_value(client_, view, &item, row, &v), 0) << Dump();
-    return v;
-  }
-  std::string Text(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v = Value(view, item, row);
-    std::string s = v.s != nullptr ? v.s : "<null>";
-    std::free(v.s);
-    return s;
-  }
 
-  int client_ = 0;
 };
 
 TEST_F(SampleData, ViewsOfDataCachesAndProcessesOverFourRefreshes) {

@@ -44,7 +44,7 @@ std::string Interfaces(const Version& v) {
 // (spid, kpid) of a live process.
 using ProcessKey = std::pair<int32_t, int32_t>;
 
-class ViewRefresh : public ::testing::TestWithParam<Version> {
+class ViewRefresh : public ViewReading<::testing::TestWithParam<Version>> {
  protected:
   void SetUp() override {
     Forget();
@@ -63,37 +63,9 @@ class ViewRefresh : public ::testing::TestWithParam<Version> {
       vkl_connect_drop(client_);
     }
   }
-  std::string Dump() const {
-    std::string out;
-    for (const Told& t : told)
-      out += std::to_string(t.code) + " \"" + t.message + "\" (" + std::to_string(t.functionId) + ")\n";
-    return out;
-  }
   std::vector<sim::SimProcess> Live() const { return model_->catalog().liveProcesses(); }
 
-  int CreateView(const std::vector<VKL_DATAITEM>& items) {
-    int view = 0;
-    EXPECT_EQ(vkl_create_view(client_, items.data(), static_cast<int>(items.size()), nullptr, &view), 0) << Dump();
-    return view;
-  }
-  int Rows(int view) {
-    int rows = -1;
-    EXPECT_EQ(vkl_get_row_count(client_, view, &rows), 0) << Dump();
-    return rows;
-  }
-  VKL_VALUE Value(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v{};
-    EXPECT_EQ(vkl_get_dataitem_value(client_, view, &item, row, &v), 0) << Dump();
-    return v;
-  }
-  std::string Text(int view, VKL_DATAITEM item, int row) {
-    VKL_VALUE v = Value(view, item, row);
-    std::string s = v.s != nullptr ? v.s : "<null>";
-    std::free(v.s);
-    return s;
-  }
 
-  int client_ = 0;
   std::string interfaces_;
   std::shared_ptr<sim::ZarnexModel> model_;
 };
