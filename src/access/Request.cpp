@@ -40,8 +40,8 @@ void SequenceRequest::onResultTable(std::unique_ptr<ResultTable> table) {
   sequence_->append(std::move(table));
 }
 
-void SequenceRequest::onRow(std::unique_ptr<Row> row) {
-  if (last_ != nullptr && row) last_->addRow(std::move(row));
+void SequenceRequest::onRow(Row &&row) {
+  if (last_ != nullptr) last_->addRow(std::move(row));
 }
 
 void SequenceRequest::onComplete() {

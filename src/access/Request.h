@@ -32,7 +32,7 @@ class Request {
   // Sends the command on conn; the return code of nr_send.
   virtual int32_t send(NR_CONNECTION *conn) = 0;
   virtual void onResultTable(std::unique_ptr<ResultTable> table) = 0;
-  virtual void onRow(std::unique_ptr<Row> row) = 0;
+  virtual void onRow(Row &&row) = 0;
   virtual void onComplete() = 0;
   // A fetch failed or the server reported the command failed.
   virtual void setFailed() { failed_ = true; }
@@ -60,7 +60,7 @@ class CommandRequest : public Request {
   const std::string &text() const override { return text_; }
   int32_t send(NR_CONNECTION *conn) override;
   void onResultTable(std::unique_ptr<ResultTable>) override {}
-  void onRow(std::unique_ptr<Row>) override {}
+  void onRow(Row &&) override {}
   void onComplete() override {}
 
  private:
@@ -74,7 +74,7 @@ class SequenceRequest : public CommandRequest {
   SequenceRequest(const std::string &text, CallbackHandler *handler);
 
   void onResultTable(std::unique_ptr<ResultTable> table) override;
-  void onRow(std::unique_ptr<Row> row) override;
+  void onRow(Row &&row) override;
   // Gives the sequence to the handler's commandCompleted.
   void onComplete() override;
   void setFailed() override;

@@ -180,9 +180,9 @@ int32_t ResultBuilder::fetch() {
   return nr_fetch(command_, NR_UNUSED, NR_UNUSED, NR_UNUSED, &rowsRead_);
 }
 
-std::unique_ptr<Row> ResultBuilder::makeRow() const {
-  auto row = std::make_unique<Row>();
-  row->reserve(columnCount_);
-  for (int i = 0; i < columnCount_; ++i) AppendValue(columns_[static_cast<size_t>(i)], *row);
+Row ResultBuilder::makeRow() const {
+  Row row;
+  row.reserve(columnCount_);
+  for (int i = 0; i < columnCount_; ++i) AppendValue(columns_[static_cast<size_t>(i)], row);
   return row;
 }

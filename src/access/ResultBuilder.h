@@ -42,7 +42,7 @@ class ResultBuilder {
   // One nr_fetch; its return code.
   int32_t fetch();
   // The row now in the bound buffers.
-  std::unique_ptr<Row> makeRow() const;
+  Row makeRow() const;
 
   int columnCount() const { return columnCount_; }
   int32_t rowsRead() const { return rowsRead_; }

@@ -41,7 +41,7 @@ const Value *Row::value(int i) const {
 
 const Row *ResultTable::row(int i) const {
   if (i < 0 || i >= rowCount()) return nullptr;
-  return rows_[static_cast<size_t>(i)].get();
+  return &rows_[static_cast<size_t>(i)];
 }
 
 ResultTable *Sequence::table(int i) const {

@@ -62,11 +62,15 @@ class ResultTable {
   int columnCount() const { return header_->columnCount(); }
   std::string columnName(int column) const { return header_->columnName(column); }
   int columnType(int column) const { return header_->columnType(column); }
-  void addRow(std::unique_ptr<Row> row) { rows_.push_back(std::move(row)); }
+  // Rows are kept in place, so a fetched row costs no allocation of its own.
+  void addRow(Row &&row) { rows_.push_back(std::move(row)); }
+  void addRow(std::unique_ptr<Row> row) {
+    if (row) addRow(std::move(*row));
+  }
 
  private:
   std::unique_ptr<Header> header_;
-  std::vector<std::unique_ptr<Row>> rows_;
+  std::vector<Row> rows_;
 };
 
 class StatusTable : public ResultTable {

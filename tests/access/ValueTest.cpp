@@ -169,11 +169,11 @@ TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
 
   ASSERT_EQ(fetch(b), NR_SUCCEED);
   ::testing::internal::CaptureStderr();
-  std::unique_ptr<Row> row = b.makeRow();
+  Row row = b.makeRow();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedStderr);
-  ASSERT_EQ(row->valueCount(), static_cast<int>(cells.size()));
+  ASSERT_EQ(row.valueCount(), static_cast<int>(cells.size()));
   for (size_t i = 0; i < cells.size(); ++i) {
-    const Value *v = row->value(static_cast<int>(i));
+    const Value *v = row.value(static_cast<int>(i));
     ASSERT_EQ(v->getType(), cells[i].type) << cells[i].name;
     if (cells[i].check) cells[i].check(*v);
   }
@@ -183,7 +183,7 @@ TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
   row = b.makeRow();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // a null is read whatever its type
   for (size_t i = 0; i < cells.size(); ++i) {
-    EXPECT_EQ(row->value(static_cast<int>(i))->getType(), VALUE_T_NULL) << cells[i].name;
+    EXPECT_EQ(row.value(static_cast<int>(i))->getType(), VALUE_T_NULL) << cells[i].name;
   }
   EXPECT_EQ(fetch(b), NR_END_DATA);
 }
@@ -199,7 +199,7 @@ TEST_F(ValueTest, LibraryLengthsAreClampedToTheBuffers) {
   ASSERT_EQ(b.describe(cmd_, false), 1);
   EXPECT_EQ(b.table()->columnName(0), std::string(NR_MAX_NAME, 'n'));
   ASSERT_EQ(fetch(b), NR_SUCCEED);
-  EXPECT_EQ(b.makeRow()->value(0)->getString(), "abcd");
+  EXPECT_EQ(b.makeRow().value(0)->getString(), "abcd");
 }
 
 TEST_F(ValueTest, StatusResultGivesAStatusTableOfOneInteger) {
@@ -210,7 +210,7 @@ TEST_F(ValueTest, StatusResultGivesAStatusTableOfOneInteger) {
   EXPECT_TRUE(b.table()->isStatus());
   EXPECT_EQ(b.table()->columnType(0), VALUE_T_LONG);
   ASSERT_EQ(fetch(b), NR_SUCCEED);
-  EXPECT_EQ(b.makeRow()->value(0)->getLong(), -6);
+  EXPECT_EQ(b.makeRow().value(0)->getLong(), -6);
 }
 
 TEST_F(ValueTest, NoResultNoTable) {
