@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <variant>
 
+#include "sim/ZarnexCatalog.h"
+#include "sim/ZarnexModel.h"
+#include "sim/ZarnexSql.h"
 #include "src/core/Catalog.h"
 #include "vkl.h"
 
@@ -102,6 +107,130 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// The codes of a pair's display names; -1 for a name that is none.
+std::pair<int32_t, int32_t> pairCodes(const std::string& item, const std::string& stat) {
+    int32_t name = -1;
+    int32_t type = -1;
+    for (int code = 0; code < 1000 && (name < 0 || type < 0); ++code) {
+        const char* n = keyword_name_from_code(0, code);
+        if (name < 0 && n != nullptr && item == n) name = code;
+        const char* t = keyword_name_from_code(1, code);
+        if (type < 0 && t != nullptr && stat == t) type = code;
+    }
+    return {name, type};
+}
+
+int32_t dataTypeOf(const std::pair<int32_t, int32_t>& codes) {
+    return codes.first < 0 || codes.second < 0 ? 0 : DataItemType(codes.first, codes.second);
+}
+
+// What one sample reads of the monitored server: its live processes (by
+// spid) and their rows of the process table, all of one step.
+struct ModelSample {
+    bool present = false;
+    std::vector<SimProcess> processes;
+    SqlTables tables;
+    int32_t cpuShares = 0;  // the processes' CPU time shares, summed
+    int32_t engines = 0;
+    std::string serverName;
+};
+
+ModelSample sampleOf(ZarnexModel* model) {
+    ModelSample m;
+    if (model == nullptr) return m;
+    m.present = true;
+    ZarnexCatalog& catalog = model->catalog();
+    // Another client's clock reading may move the processes on between the
+    // two reads; read again until both are of the same step.
+    int32_t step = catalog.step();
+    for (int tries = 0; tries < 100; ++tries) {
+        m.processes = catalog.liveProcesses();
+        const int32_t after = catalog.step();
+        if (after == step) break;
+        step = after;
+    }
+    const ModelSettings& settings = model->settings();
+    std::vector<LiveProcess> live;
+    live.reserve(m.processes.size());
+    for (const SimProcess& p : m.processes) live.push_back({p.spid, p.kpid, p.program});
+    m.tables = sqlTablesOf(live, step, settings.engines, settings.databases);
+    // The Velkor Server's CPU times give each process a share of
+    // spid % 5 + 1.
+    for (const SimProcess& p : m.processes) m.cpuShares += static_cast<int32_t>(static_cast<uint32_t>(p.spid) % 5u) + 1;
+    m.engines = settings.engines;
+    m.serverName = model->serverName();
+    return m;
+}
+
+using ModelValue = std::variant<int32_t, double, std::string>;
+
+// What the model shows for an item at a sample: for the server, or for its
+// process at place (null: none); nothing for an item it gives no value.
+std::optional<ModelValue> modelValue(const std::pair<int32_t, int32_t>& codes, const ModelSample& m,
+                                     const size_t* place) {
+    if (!m.present || codes.second != VKL_STAT_VALUE_SAMPLE) return std::nullopt;
+    switch (codes.first) {
+    case VKL_NAME_NUM_PROCESSES: return static_cast<int32_t>(m.processes.size());
+    case VKL_NAME_NUM_ENGINES: return m.engines;
+    case VKL_NAME_ZARNEX_SERVER_NAME: return m.serverName;
+    default: break;
+    }
+    if (place == nullptr || *place >= m.processes.size() || *place >= m.tables.processes.size()) return std::nullopt;
+    const SimProcess& p = m.processes[*place];
+    const SqlProcess& row = m.tables.processes[*place];
+    switch (codes.first) {
+    case VKL_NAME_SPID: return p.spid;
+    case VKL_NAME_KPID: return p.kpid;
+    case VKL_NAME_LOGIN_NAME: return p.login;
+    case VKL_NAME_APPLICATION_NAME: return p.program;
+    case VKL_NAME_HOST_NAME: return p.host;
+    case VKL_NAME_ENGINE_NUM: return row.enginenum;
+    case VKL_NAME_BLOCKING_SPID: return row.blocked;
+    case VKL_NAME_PROC_STATE: {
+        const std::optional<int> state = ProcessStateFromStatus(row.status);
+        if (!state) return std::nullopt;
+        return static_cast<int32_t>(*state);
+    }
+    case VKL_NAME_CPU_PCT:
+        if (m.cpuShares <= 0) return std::nullopt;
+        return 100.0 * (static_cast<int32_t>(static_cast<uint32_t>(p.spid) % 5u) + 1) / m.cpuShares;
+    default: return std::nullopt;
+    }
+}
+
+// A value as the data file holds it: a text quoted, a date-time as days and
+// ticks joined by ':', a number bare (a double so that it reads back
+// exactly), NULL for a pair of no kind. A value of another kind than the
+// pair's, or none, writes the default of the pair's kind.
+std::string tokenOf(int32_t dataType, const std::optional<ModelValue>& value) {
+    switch (dataType) {
+    case VKL_DI_TYPE_CHARP: {
+        const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        return quoted(text != nullptr ? *text : std::string());
+    }
+    case VKL_DI_TYPE_DATIM: return "0:0";
+    case VKL_DI_TYPE_DOUBLE: {
+        const double* d = value ? std::get_if<double>(&*value) : nullptr;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", d != nullptr ? *d : 0.0);
+        return buf;
+    }
+    case VKL_DI_TYPE_ENUMS:
+    case VKL_DI_TYPE_LONG: {
+        const int32_t* n = value ? std::get_if<int32_t>(&*value) : nullptr;
+        return std::to_string(n != nullptr ? *n : 0);
+    }
+    default: return "NULL";
+    }
+}
+
+// A view has a row per live process when it holds a process key.
+bool perProcess(const std::vector<std::pair<int32_t, int32_t>>& codes) {
+    for (const auto& c : codes)
+        if (c.first == VKL_NAME_SPID || c.first == VKL_NAME_KPID) return true;
+    return false;
+}
+
 }  // namespace
 
 bool splitCvArgs(const std::string& text, std::vector<CvArg>& out) {
@@ -176,15 +305,21 @@ void CorvathStore::removeSession(uint32_t id) {
 
 void CorvathStore::takeSample(Session& s) {
     ++s.samples;
+    const ModelSample m = sampleOf(s.model.get());
     std::ofstream out(s.file, std::ios::app);
     out << "sample " << s.samples << ' ' << s.clock << '\n';
-    // Values plain enough to check: sample number times 100 plus the
-    // pair's place in its view.
+    // One "row V ..." line per row of view V (from 1), its values in the
+    // view's order.
     for (size_t v = 0; v < s.views.size(); ++v) {
-        out << "values " << (v + 1);
-        for (size_t j = 0; j < s.views[v].pairs.size(); ++j)
-            out << ' ' << (static_cast<uint64_t>(s.samples) * 100 + j + 1);
-        out << '\n';
+        const View& view = s.views[v];
+        const bool processes = perProcess(view.codes);
+        const size_t rows = processes ? m.processes.size() : 1;
+        for (size_t r = 0; r < rows; ++r) {
+            out << "row " << (v + 1);
+            for (const auto& codes : view.codes)
+                out << ' ' << tokenOf(dataTypeOf(codes), modelValue(codes, m, processes ? &r : nullptr));
+            out << '\n';
+        }
     }
 }
 
@@ -208,7 +343,8 @@ std::shared_ptr<CorvathStore> corvathStore(World& world, const std::string& serv
 
 // ---- one connection ---------------------------------------------------------
 
-CorvathConnection::CorvathConnection(std::shared_ptr<CorvathStore> store) : store_(std::move(store)) {}
+CorvathConnection::CorvathConnection(std::shared_ptr<CorvathStore> store, std::shared_ptr<ZarnexModel> model)
+    : store_(std::move(store)), model_(std::move(model)) {}
 
 CorvathConnection::~CorvathConnection() {
     std::lock_guard<std::mutex> lock(store_->mu_);
@@ -271,6 +407,7 @@ nr::Steps CorvathConnection::createRecordingSession(const Args& a) {
     s.name = a[0].text;
     s.interval = static_cast<uint32_t>(interval);
     s.file = file;
+    s.model = model_;
     store_->sessions_[id] = std::move(s);
     ++store_->nextId_;
     store_->latestId_ = id;
@@ -306,6 +443,7 @@ nr::Steps CorvathConnection::createView(const Args& a, bool playback) {
     for (size_t i = 1; i + 1 < a.size(); i += 2) {
         if (!present(a[i]) || !present(a[i + 1])) return refused("a view's pair needs both names");
         view.pairs.emplace_back(a[i].text, a[i + 1].text);
+        view.codes.push_back(pairCodes(a[i].text, a[i + 1].text));
     }
     views->push_back(std::move(view));
     return accepted();
@@ -452,18 +590,57 @@ nr::Steps CorvathConnection::terminatePlayback(const Args& a) {
 
 namespace {
 
-// Where a playback column's values were recorded: the pair's data type, and
-// its recorded view (from 0) and place in it; -1 when no view recorded it.
-struct PlayedColumn {
-    int32_t dataType = 0;
-    int32_t view = -1;
-    int32_t place = -1;
+// One value of a data file's row: a quoted text, or a bare token.
+struct Token {
+    std::string text;
+    bool quoted = false;
 };
+using RecordedRow = std::vector<Token>;
 
-// The values lines of one sample (from 1) of a data file, one per recorded
-// view in order; false when the file cannot be read or lacks the sample.
-bool recordedValues(const fs::path& file, uint32_t sample, std::vector<std::vector<uint64_t>>& out) {
-    out.clear();
+// The tokens after position at of a row line, each after one blank; false
+// for a malformed line.
+bool tokensOf(const std::string& line, size_t at, RecordedRow& out) {
+    const size_t n = line.size();
+    while (at < n) {
+        if (line[at] != ' ') return false;
+        ++at;
+        Token t;
+        if (at < n && line[at] == '"') {
+            t.quoted = true;
+            ++at;
+            bool closed = false;
+            while (at < n) {
+                if (line[at] == '"') {
+                    if (at + 1 < n && line[at + 1] == '"') {
+                        t.text += '"';
+                        at += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++at;
+                    break;
+                }
+                t.text += line[at++];
+            }
+            if (!closed) return false;
+        } else {
+            while (at < n && line[at] != ' ') {
+                if (line[at] == '"') return false;
+                t.text += line[at++];
+            }
+            if (t.text.empty()) return false;
+        }
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+// The rows of each recorded view (from 0) in one sample (from 1) of a data
+// file; false when the file cannot be read, lacks the sample or holds a
+// malformed row.
+bool recordedSample(const fs::path& file, uint32_t sample, size_t views,
+                    std::vector<std::vector<RecordedRow>>& out) {
+    out.assign(views, {});
     std::ifstream in(file);
     if (!in) return false;
     const std::string head = "sample " + std::to_string(sample) + ' ';
@@ -474,58 +651,83 @@ bool recordedValues(const fs::path& file, uint32_t sample, std::vector<std::vect
             found = line.rfind(head, 0) == 0;
             continue;
         }
-        if (line.rfind("values ", 0) != 0) break;
-        std::istringstream fields(line.substr(7));
+        if (line.rfind("row ", 0) != 0) break;
+        size_t at = 4;
         size_t view = 0;
-        fields >> view;
-        std::vector<uint64_t> values;
-        uint64_t v = 0;
-        while (fields >> v) values.push_back(v);
-        out.push_back(std::move(values));
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && view <= views)
+            view = view * 10 + static_cast<size_t>(line[at++] - '0');
+        if (at == 4 || view < 1 || view > views) return false;
+        RecordedRow row;
+        if (!tokensOf(line, at, row)) return false;
+        out[view - 1].push_back(std::move(row));
     }
     return found;
 }
 
-int32_t dataTypeOf(const std::string& item, const std::string& stat) {
-    int name = -1;
-    int type = -1;
-    for (int code = 0; code < 1000 && (name < 0 || type < 0); ++code) {
-        const char* n = keyword_name_from_code(0, code);
-        if (name < 0 && n != nullptr && item == n) name = code;
-        const char* t = keyword_name_from_code(1, code);
-        if (type < 0 && t != nullptr && stat == t) type = code;
-    }
-    return name < 0 || type < 0 ? 0 : DataItemType(name, type);
-}
-
 nr::Column playedColumn(const std::string& item, int32_t dataType) {
     switch (dataType) {
-    case VKL_DI_TYPE_CHARP: return nr::column(item, NR_TYPE_CHAR, 30);
+    case VKL_DI_TYPE_CHARP: return nr::column(item, NR_TYPE_CHAR, 255);
     case VKL_DI_TYPE_DATIM: return nr::column(item, NR_TYPE_DATETIME);
     case VKL_DI_TYPE_DOUBLE: return nr::column(item, NR_TYPE_FLOAT);
     default: return nr::column(item, NR_TYPE_INT);
     }
 }
 
-nr::Cell playedCell(const PlayedColumn& c, const std::vector<std::vector<uint64_t>>& values, uint64_t clock) {
-    if (c.view < 0 || c.dataType == 0 || static_cast<size_t>(c.view) >= values.size() ||
-        static_cast<size_t>(c.place) >= values[static_cast<size_t>(c.view)].size())
-        return nr::cellNull();
-    const uint64_t value = values[static_cast<size_t>(c.view)][static_cast<size_t>(c.place)];
-    switch (c.dataType) {
-    case VKL_DI_TYPE_CHARP: return nr::cellText(std::to_string(value));
-    case VKL_DI_TYPE_DATIM: {
-        // Days and 1/300 s ticks since 1900: the sample's model time after
-        // a fixed start.
-        PW_DATETIME when{};
-        when.dtdays = 45000 + static_cast<int32_t>(clock / 86400);
-        when.dttime = static_cast<int32_t>((clock % 86400) * 300);
-        return nr::cellDateTime(when);
+bool int32Of(const std::string& text, int32_t& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// The cell of a recorded value (null for none) in a column of the data
+// type; false for a value that is not of the type's kind.
+bool playedCell(int32_t dataType, const Token* value, nr::Cell& out) {
+    out = nr::cellNull();
+    if (value == nullptr || dataType == 0 || (!value->quoted && value->text == "NULL")) return true;
+    if (dataType == VKL_DI_TYPE_CHARP) {
+        if (!value->quoted) return false;
+        out = nr::cellText(value->text);
+        return true;
     }
-    case VKL_DI_TYPE_DOUBLE: return nr::cellFloat(static_cast<double>(value));
-    default: return nr::cellInt(static_cast<int32_t>(value));
+    if (value->quoted) return false;
+    switch (dataType) {
+    case VKL_DI_TYPE_DATIM: {
+        const size_t colon = value->text.find(':');
+        PW_DATETIME when{};
+        if (colon == std::string::npos || !int32Of(value->text.substr(0, colon), when.dtdays) ||
+            !int32Of(value->text.substr(colon + 1), when.dttime))
+            return false;
+        out = nr::cellDateTime(when);
+        return true;
+    }
+    case VKL_DI_TYPE_DOUBLE: {
+        errno = 0;
+        char* end = nullptr;
+        const double d = std::strtod(value->text.c_str(), &end);
+        if (errno != 0 || *end != '\0') return false;
+        out = nr::cellFloat(d);
+        return true;
+    }
+    default: {
+        int32_t n = 0;
+        if (!int32Of(value->text, n)) return false;
+        out = nr::cellInt(n);
+        return true;
+    }
     }
 }
+
+// Where a playback column's values were recorded: the pair's data type, and
+// its recorded view (from 0) and place in it; -1 when no view recorded it.
+struct PlayedColumn {
+    int32_t dataType = 0;
+    int32_t view = -1;
+    int32_t place = -1;
+};
 
 }  // namespace
 
@@ -540,7 +742,6 @@ nr::Steps CorvathConnection::playbackSample(const Args& a) {
     // The largest count (-1 as sent) goes to the last sample.
     const uint64_t next = count == UINT32_MAX ? total : playback_->played + count;
     if (next > total || next == 0) return refused("no more samples to play back");
-    playback_->played = next;
     uint64_t rest = next;
     const CorvathStore::Session* session = nullptr;
     for (uint32_t id : playback_->sessions) {
@@ -549,34 +750,68 @@ nr::Steps CorvathConnection::playbackSample(const Args& a) {
         rest -= session->samples;
     }
     const uint32_t sample = static_cast<uint32_t>(rest);
-    const uint64_t clock = static_cast<uint64_t>(sample - 1) * session->interval;
     // The values come back from the data file the recording wrote.
-    std::vector<std::vector<uint64_t>> values;
-    if (!recordedValues(session->file, sample, values)) return refused("the recorded data cannot be read");
+    std::vector<std::vector<RecordedRow>> recorded;
+    if (!recordedSample(session->file, sample, session->views.size(), recorded))
+        return refused("the recorded data cannot be read");
     nr::Steps steps;
     for (const CorvathStore::View& view : playback_->views) {
+        std::vector<PlayedColumn> played;
         std::vector<nr::Column> columns;
-        nr::RowCells row;
-        for (const auto& pair : view.pairs) {
+        for (size_t j = 0; j < view.pairs.size(); ++j) {
+            const auto& pair = view.pairs[j];
             PlayedColumn c;
-            c.dataType = dataTypeOf(pair.first, pair.second);
-            // The first recorded view holding the pair has its values.
-            for (size_t v = 0; v < session->views.size(); ++v) {
-                const auto& pairs = session->views[v].pairs;
-                auto at = std::find(pairs.begin(), pairs.end(), pair);
-                if (at == pairs.end()) continue;
-                c.view = static_cast<int32_t>(v);
-                c.place = static_cast<int32_t>(at - pairs.begin());
-                break;
+            c.dataType = j < view.codes.size() ? dataTypeOf(view.codes[j]) : 0;
+            // The recorded view of the same name has the pair's values, else
+            // the first recorded view that holds it.
+            for (int pass = 0; pass < 2 && c.view < 0; ++pass) {
+                for (size_t v = 0; v < session->views.size(); ++v) {
+                    if (pass == 0 && session->views[v].name != view.name) continue;
+                    const auto& pairs = session->views[v].pairs;
+                    auto at = std::find(pairs.begin(), pairs.end(), pair);
+                    if (at == pairs.end()) continue;
+                    c.view = static_cast<int32_t>(v);
+                    c.place = static_cast<int32_t>(at - pairs.begin());
+                    break;
+                }
             }
             columns.push_back(playedColumn(pair.first, c.dataType));
-            row.push_back(playedCell(c, values, clock));
+            played.push_back(c);
         }
-        std::vector<nr::RowCells> rows;
-        rows.push_back(std::move(row));
-        steps.push_back(nr::Step::rowResult(std::move(columns), std::move(rows)));
+        // The rows are those of the first column's recorded view; a column
+        // recorded in a view of one row gives that row's value on every
+        // row, and one recorded with other rows (or not at all) a null.
+        size_t rows = 1;
+        for (const PlayedColumn& c : played)
+            if (c.view >= 0) {
+                rows = recorded[static_cast<size_t>(c.view)].size();
+                break;
+            }
+        nr::Rows table;
+        table.columns = std::move(columns);
+        table.rows.reserve(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            nr::RowCells cells;
+            cells.reserve(played.size());
+            for (const PlayedColumn& c : played) {
+                const Token* value = nullptr;
+                if (c.view >= 0) {
+                    const std::vector<RecordedRow>& from = recorded[static_cast<size_t>(c.view)];
+                    const RecordedRow* row = from.size() == rows ? &from[r] : from.size() == 1 ? &from[0] : nullptr;
+                    if (row != nullptr && static_cast<size_t>(c.place) >= row->size())
+                        return refused("the recorded data cannot be read");
+                    if (row != nullptr) value = &(*row)[static_cast<size_t>(c.place)];
+                }
+                nr::Cell cell;
+                if (!playedCell(c.dataType, value, cell)) return refused("the recorded data cannot be read");
+                cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(cells));
+        }
+        steps.push_back(nr::Step::rowResult(std::move(table)));
     }
     steps.push_back(nr::Step::statusResult(0));
+    playback_->played = next;
     return steps;
 }
 

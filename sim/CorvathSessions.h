@@ -8,13 +8,23 @@
 // needs it. A CorvathConnection is what one connection has under way: the
 // recording session it is defining and the playback session it runs.
 //
+// A recording samples the model of the Zarnex Server its connection
+// monitors (the `zarnex=NAME` key of the server's line); the session keeps
+// that model alive, so the recording goes on when the connection that made
+// it is gone. Every sample holds, per view, one row per live process of the
+// model when the view has a process key (Process ID or Kernel Process ID),
+// else one row, and in it one value per pair: what the model shows for the
+// item at its current step, or the default of the pair's kind (0, 0.0, an
+// empty text, the zero date-time) for an item the model gives no value.
+// Sampling only reads the model; its clock moves with the Zarnex Server's.
+//
 // Recording runs on a model clock, never on the wall clock: initiating a
 // recording takes its first sample at model time 0, and every request the
 // server receives afterwards first moves each running recording on by one
 // interval, taking one sample. Requests are answered with a status result:
 // 0 accepted; a refused one is a server message saying why and status 1, so
 // an accepted request never carries a message. A playback sample answers a
-// one-row table per playback view before its status.
+// table per playback view before its status.
 #ifndef VKL_SIM_CORVATHSESSIONS_H
 #define VKL_SIM_CORVATHSESSIONS_H
 
@@ -32,6 +42,7 @@
 namespace sim {
 
 class World;
+class ZarnexModel;
 
 // The message number of a refused request.
 inline constexpr int32_t kCorvathRefused = 30002;
@@ -64,6 +75,9 @@ private:
     struct View {
         std::string name;
         std::vector<std::pair<std::string, std::string>> pairs;  // display names
+        // The (data item, statistic type) codes of the pairs; -1 for a name
+        // the library does not know.
+        std::vector<std::pair<int32_t, int32_t>> codes;
     };
     enum class State { Defined, Recording, Recorded };
     struct Session {
@@ -78,6 +92,7 @@ private:
         uint32_t samples = 0;
         int playbacks = 0;  // playback sessions over it
         std::filesystem::path file;
+        std::shared_ptr<ZarnexModel> model;  // the monitored server; may be null
     };
 
     // Moves every running recording on by one interval.
@@ -104,7 +119,9 @@ std::shared_ptr<CorvathStore> corvathStore(World& world, const std::string& serv
 
 class CorvathConnection {
 public:
-    explicit CorvathConnection(std::shared_ptr<CorvathStore> store);
+    // model: the Zarnex Server this connection's recordings sample (null:
+    // none, so every value is its kind's default and no process shows).
+    CorvathConnection(std::shared_ptr<CorvathStore> store, std::shared_ptr<ZarnexModel> model);
     ~CorvathConnection();
     CorvathConnection(const CorvathConnection&) = delete;
     CorvathConnection& operator=(const CorvathConnection&) = delete;
@@ -147,6 +164,7 @@ private:
     void endPlayback();
 
     std::shared_ptr<CorvathStore> store_;
+    std::shared_ptr<ZarnexModel> model_;
     uint32_t defining_ = 0;  // the session this connection defines, 0 none
     std::optional<Playback> playback_;
 };

@@ -273,7 +273,7 @@ public:
     CorvathEndpoint(World& world, const nr::ServerEntry& entry, const Params& p)
         : SimEndpoint(world, entry.name, p, world.model(param(p, "zarnex", "ZARNEX_SIM"), settingsOf(p), false),
                       kCorvathUnknownCommand, "Corvath Server: unknown request."),
-          sessions_(corvathStore(world, entry.name, param(p, "data", ""))) {}
+          sessions_(corvathStore(world, entry.name, param(p, "data", "")), model_) {}
 
 protected:
     nr::Steps answer(const std::string& text) override {

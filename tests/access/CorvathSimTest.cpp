@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ class CorvathConnectionTest : public ::testing::Test {
   void SetUp() override {
     folder_ = testing::TempDir() + "/cvsim." + std::to_string(static_cast<long>(getpid()));
     std::filesystem::remove_all(folder_);
-    connection_ = std::make_unique<sim::CorvathConnection>(sim::corvathStore(world_, "CV", folder_));
+    connection_ = std::make_unique<sim::CorvathConnection>(
+        sim::corvathStore(world_, "CV", folder_), world_.model("ZARNEX_SIM", sim::ModelSettings{}, false));
   }
   void TearDown() override {
     connection_.reset();
@@ -120,6 +123,48 @@ TEST_F(CorvathConnectionTest, AcceptsWhatTheLibrarySendsAndRefusesTheRest) {
   };
   for (const Request& r : requests) EXPECT_EQ(Status(r.text), r.status) << r.text;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_) / "session_1.cvd"));
+}
+
+TEST_F(CorvathConnectionTest, ASampleThatDoesNotReadBackIsRefusedAndNotPassed) {
+  for (const char* r : {
+           "cv_create_recording_session rec,60,NULL,NULL,NULL,private,halt,no_script",
+           "cv_create_view v,\"Process ID\",\"Value for Sample\",\"Login Name\",\"Value for Sample\"",
+           "cv_initiate_recording",
+           "cv_terminate_recording 1,retain",  // takes sample 2
+           "cv_create_playback_session NULL,NULL,Raw,allow,skip,client,NULL,private,no_script,retain,1",
+           "cv_create_playback_view v,\"Login Name\",\"Value for Sample\",\"Process ID\",\"Value for Sample\"",
+           "cv_initiate_playback",
+       })
+    ASSERT_EQ(Status(r), 0) << r;
+  // Sample 1: a row per live process of the model, the process's login.
+  auto steps = connection_->answer("cv_playback_sample 1");
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 2u);
+  ASSERT_EQ(steps->front().rows.rows.size(), 8u);
+  EXPECT_EQ(steps->front().rows.rows[0], (nr::RowCells{nr::cellText("sa"), nr::cellInt(1)}));
+
+  const std::filesystem::path file = std::filesystem::path(folder_) / "session_1.cvd";
+  std::stringstream all;
+  all << std::ifstream(file).rdbuf();
+  const std::string text = all.str();
+  const size_t second = text.find("sample 2 ");
+  ASSERT_NE(second, std::string::npos);
+  const std::string head = text.substr(0, second);
+  for (const char* bad : {
+           "sample 2 60\nrow 1 1 sa\n",         // a text not quoted
+           "sample 2 60\nrow 1 x \"sa\"\n",     // a number that is none
+           "sample 2 60\nrow 3 1 \"sa\"\n",     // no such view
+           "sample 2 60\nrow 1 1\n",            // a value missing
+           "sample 2 60\nrow 1 1 \"sa\n",       // a quote not closed
+           "",                                  // no sample 2
+       }) {
+    std::ofstream(file, std::ios::trunc) << head << bad;
+    EXPECT_EQ(Status("cv_playback_sample 1"), 1) << bad;
+  }
+  // The refused sample was not passed: it plays once it reads back.
+  std::ofstream(file, std::ios::trunc) << text;
+  EXPECT_EQ(Status("cv_playback_sample 1"), 0);
+  EXPECT_EQ(Status("cv_playback_sample 1"), 1);
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "sim/World.h"
+#include "sim/ZarnexCatalog.h"
 #include "src/client/ClientRegistry.h"
 #include "src/client/DataCenter.h"
 #include "tests/e2e/E2eSupport.h"
@@ -113,27 +117,28 @@ TEST_F(Historical, RecordsPlaysBackAndDeletesTheData) {
   EXPECT_EQ(vkl_close(id, nullptr), 0);
 }
 
-// The value the simulation recorded for the pair at place (from 0) of its
-// first recorded view in sample (from 1).
-int32_t Recorded(int sample, int place) { return sample * 100 + place + 1; }
-
-TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
+TEST_F(Historical, RecordedViewsPlayBackWhatTheModelShowed) {
+  // The monitored server's model, which the Corvath Server's recording reads.
+  const std::shared_ptr<sim::ZarnexModel> model =
+      sim::defaultWorld().model("ZARNEX_SIM", sim::ModelSettings{}, false);
   const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
   ASSERT_NE(id, 0);
   const VKL_DATAITEM spid{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE};
   const VKL_DATAITEM login{VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE};
   const VKL_DATAITEM cpu{VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM processes{VKL_NAME_NUM_PROCESSES, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM device{VKL_NAME_DEV_NAME, VKL_STAT_VALUE_SAMPLE};
   int session = 0;
   ASSERT_EQ(vkl_create_recording_session(id, "two views", 30, "", "", "", 1, 1, 1, &session), 0);
-  const VKL_DATAITEM who[] = {spid, login};
-  const VKL_DATAITEM load[] = {cpu};
+  const VKL_DATAITEM who[] = {spid, login, cpu};
+  const VKL_DATAITEM load[] = {cpu, processes, device};
   int whoView = 0;
   int loadView = 0;
-  ASSERT_EQ(vkl_create_view(id, who, 2, "who, now", &whoView), 0);
-  ASSERT_EQ(vkl_create_view(id, load, 1, "load", &loadView), 0);
+  ASSERT_EQ(vkl_create_view(id, who, 3, "who, now", &whoView), 0);
+  ASSERT_EQ(vkl_create_view(id, load, 3, "load", &loadView), 0);
   EXPECT_EQ(loadView, 2);
   VKL_VALUE low{};
-  low.l = 10;
+  low.l = 1;
   int filter = 0;
   ASSERT_EQ(vkl_create_filter(id, whoView, &spid, VKL_FILTER_LOWER_LIMIT, &low, 1, VKL_DI_TYPE_LONG, &filter), 0);
   VKL_VALUE threshold{};
@@ -148,7 +153,15 @@ TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
   EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back().code, VKL_ERR_INVALID_SERVER_MODE);
+  // Sample 1 reads the model as it is; sample 2, taken by the request that
+  // ends the recording, reads it after its clock moved on twice.
   ASSERT_EQ(vkl_initiate_recording(id), 0);
+  std::vector<sim::SimProcess> live[2];
+  live[0] = model->catalog().liveProcesses();
+  model->catalog().advance();
+  model->catalog().advance();
+  live[1] = model->catalog().liveProcesses();
+  ASSERT_NE(live[0].size(), live[1].size());
   // The recording runs on the server: the client's views are gone.
   int rows = 0;
   EXPECT_EQ(vkl_get_row_count(id, whoView, &rows), 1);
@@ -156,12 +169,12 @@ TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
   ASSERT_EQ(vkl_terminate_recording(id, session, 1), 0);
 
   ASSERT_EQ(vkl_create_playback_session(id, &session, 1, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0), 0);
-  // Columns in another order than recorded, and a view of one column.
-  const VKL_DATAITEM loginFirst[] = {login, spid};
+  // Columns in another order than recorded.
+  const VKL_DATAITEM loginFirst[] = {login, spid, cpu};
   int first = 0;
   int second = 0;
-  ASSERT_EQ(vkl_create_view(id, loginFirst, 2, "who, now", &first), 0);
-  ASSERT_EQ(vkl_create_view(id, load, 1, "load", &second), 0);
+  ASSERT_EQ(vkl_create_view(id, loginFirst, 3, "who, now", &first), 0);
+  ASSERT_EQ(vkl_create_view(id, load, 3, "load", &second), 0);
   EXPECT_EQ(first, 1);  // ids start again after the recording began
   EXPECT_EQ(second, 2);
   // Defined but not started: the server has no sample to give.
@@ -173,18 +186,38 @@ TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
   Forget();
   for (int sample = 1; sample <= 2; ++sample) {
     SCOPED_TRACE(sample);
+    const std::vector<sim::SimProcess>& shown = live[sample - 1];
+    int32_t shares = 0;
+    for (const sim::SimProcess& p : shown) shares += p.spid % 5 + 1;
     ASSERT_EQ(vkl_refresh_ex(id, 1), 0);
+    // A row per live process of the model, by spid.
     ASSERT_EQ(vkl_get_row_count(id, first, &rows), 0);
-    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(rows, static_cast<int>(shown.size()));
     VKL_VALUE v{};
-    ASSERT_EQ(vkl_get_dataitem_value(id, first, &spid, 0, &v), 0);
-    EXPECT_EQ(v.l, Recorded(sample, 0));
-    ASSERT_EQ(vkl_get_dataitem_value(id, first, &login, 0, &v), 0);
-    ASSERT_NE(v.s, nullptr);
-    EXPECT_EQ(std::string(v.s), std::to_string(Recorded(sample, 1)));
-    free(v.s);
+    for (int r = 0; r < rows; ++r) {
+      const sim::SimProcess& p = shown[static_cast<size_t>(r)];
+      ASSERT_EQ(vkl_get_dataitem_value(id, first, &spid, r, &v), 0);
+      EXPECT_EQ(v.l, p.spid);
+      ASSERT_EQ(vkl_get_dataitem_value(id, first, &login, r, &v), 0);
+      ASSERT_NE(v.s, nullptr);
+      EXPECT_EQ(std::string(v.s), p.login);
+      free(v.s);
+      ASSERT_EQ(vkl_get_dataitem_value(id, first, &cpu, r, &v), 0);
+      EXPECT_DOUBLE_EQ(v.d, 100.0 * (p.spid % 5 + 1) / shares);
+    }
+    // The server-level view has one row.
+    ASSERT_EQ(vkl_get_row_count(id, second, &rows), 0);
+    ASSERT_EQ(rows, 1);
+    ASSERT_EQ(vkl_get_dataitem_value(id, second, &processes, 0, &v), 0);
+    EXPECT_EQ(v.l, static_cast<int32_t>(shown.size()));
+    // Items the model gives no value for here still come as cells of their
+    // kind: a double and a text, not the reader's marks of a wrong cell.
     ASSERT_EQ(vkl_get_dataitem_value(id, second, &cpu, 0, &v), 0);
-    EXPECT_EQ(v.d, Recorded(sample, 0));
+    EXPECT_EQ(v.d, 0.0);
+    ASSERT_EQ(vkl_get_dataitem_value(id, second, &device, 0, &v), 0);
+    ASSERT_NE(v.s, nullptr);
+    EXPECT_EQ(std::string(v.s), "");
+    free(v.s);
   }
   EXPECT_TRUE(told.empty()) << told[0].message;
   // Two samples were recorded: a third is refused by the server.
@@ -196,7 +229,7 @@ TEST_F(Historical, RecordedViewsPlayBackSampleBySample) {
   for (const auto& sent :
        {Command("cv_create_alarm load,\"CPU Percent\",\"Value for Sample\",execute,\"busy, now\",90"),
         Command("cv_create_playback_view \"who, now\",\"Login Name\",\"Value for Sample\",\"Process ID\","
-                "\"Value for Sample\""),
+                "\"Value for Sample\",\"CPU Percent\",\"Value for Sample\""),
         Command("cv_playback_sample 1")})
     EXPECT_NE(std::find(log.begin(), log.end(), sent), log.end());
 
