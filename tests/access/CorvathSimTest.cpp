@@ -167,4 +167,28 @@ TEST_F(CorvathConnectionTest, ASampleThatDoesNotReadBackIsRefusedAndNotPassed) {
   EXPECT_EQ(Status("cv_playback_sample 1"), 1);
 }
 
+TEST_F(CorvathConnectionTest, ARecordingSamplesItsServerAfterItsConnectionIsGone) {
+  for (const char* r : {
+           "cv_create_recording_session rec,60,NULL,NULL,NULL,private,halt,no_script",
+           "cv_create_view v,\"Process ID\",\"Value for Sample\"",
+           "cv_initiate_recording",
+       })
+    ASSERT_EQ(Status(r), 0) << r;
+  // The connection held the only other reference to the model; the next one
+  // monitors no server at all.
+  connection_.reset();
+  connection_ = std::make_unique<sim::CorvathConnection>(sim::corvathStore(world_, "CV", folder_), nullptr);
+  for (const char* r : {
+           "cv_terminate_recording 1,retain",  // takes sample 2
+           "cv_create_playback_session NULL,NULL,Raw,allow,skip,client,NULL,private,no_script,retain,1",
+           "cv_create_playback_view v,\"Process ID\",\"Value for Sample\"",
+           "cv_initiate_playback",
+       })
+    ASSERT_EQ(Status(r), 0) << r;
+  auto steps = connection_->answer("cv_playback_sample 4294967295");
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 2u);
+  EXPECT_EQ(steps->front().rows.rows.size(), 8u);
+}
+
 }  // namespace
