@@ -11,6 +11,7 @@
 
 #include "platform/gald/gald.h"
 #include "sim/Accounts.h"
+#include "sim/AnswerMutator.h"
 #include "sim/CorvathSessions.h"
 #include "sim/VelkorCounters.h"
 #include "sim/ViewAnswers.h"
@@ -161,6 +162,7 @@ public:
             world_.record(name_, LogEntry::Kind::Command, text);
         }
         world_.faults().command(name_, text, steps);
+        rewriteAnswer(name_, text, steps);
         return steps;
     }
 

@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 dir=${VKL_FUZZ_DIR:-build-fuzz}
 seconds=${VKL_FUZZ_SECONDS:-45}
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVKL_FUZZ=ON -DVKL_TESTS=OFF -DVKL_BENCH=OFF -DVKL_JAVA_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer
+cmake --build "$dir" -j "$(nproc)" --target interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer answers_fuzzer
 export VKL_SOURCE_DIR=$PWD
-for f in interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer; do
+for f in interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer answers_fuzzer; do
   if [[ -n "${VKL_FUZZ_ONLY:-}" && "$f" != "$VKL_FUZZ_ONLY" ]]; then continue; fi
   work="$dir/fuzz-work/$f"
   rm -rf "$work" && mkdir -p "$work/corpus"
