@@ -383,7 +383,12 @@ int DataCenter::LiveRefresh() {
   }
   for (uint32_t i = 0; i < views_.GetCount(); ++i) {
     View* view = views_[i];
-    view->LoadDataItems(serverControl_);
+    // A view whose answers cannot be read is left without data this time,
+    // rather than showing what it could make of them.
+    if (view->LoadDataItems(serverControl_) != 0) {
+      view->SetDataBuffer(nullptr);
+      continue;
+    }
     view->CalculateDataItems();
     view->ApplyFilters();
     view->LoadDataBuffer();

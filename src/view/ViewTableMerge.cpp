@@ -22,6 +22,14 @@ using namespace vtdetail;
 
 namespace {
 
+// Whether the cell holds a number a process key can be: anything else (a
+// text, a date, a null, no cell) names no process.
+bool IsKeyCell(VKLTable* table, uint32_t row, int32_t col)
+{
+    const OVItem* c = Cell(table, row, col);
+    return c != nullptr && (c->GetItemTypeVal() == OV_ITEM_LONG || c->GetItemTypeVal() == OV_ITEM_INT);
+}
+
 // The summary type whose table carries the items of a counter group.
 int32_t SummaryTypeOfGroup(int32_t group)
 {
@@ -519,6 +527,13 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
     const int32_t kpidCol = ColOf(resultTable, "kpid");
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
+        // A row whose keys are not numbers cannot be matched to a process:
+        // the answer cannot be read, rather than the row being passed over
+        // as a process that ended.
+        if (!IsKeyCell(resultTable, r, spidCol) || (kpidCol >= 0 && !IsKeyCell(resultTable, r, kpidCol))) {
+            result = 1;
+            continue;
+        }
         uint32_t at = 0;
         if (processes == nullptr ||
             FindProcess(processes, CellLong(resultTable, r, spidCol), kpidCol, CellLong(resultTable, r, kpidCol),
@@ -580,7 +595,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
                 trace(TRACE_ERR, "ERR: ViewTable::LoadDataItems: process summary without pid or kpid");
                 return Report(VKL_ERR_INTERNAL, FID_VIEWTABLE_LOADDATAITEMS);
             }
-            MergeLiveRows(catalog, table, level == LEVEL_APPLICATION);
+            if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION) != 0) return 1;
         } else {
             for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
                 if (FillResTabBuffer(table, r) == 0) MergeBufferRow();
@@ -616,7 +631,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
             continue;
         }
         if (!IsDIinCRT(DI_SPID, table)) return 1;
-        MergeLiveRows(catalog, table, false);
+        if (MergeLiveRows(catalog, table, false) != 0) return 1;
     }
     return CorrelateQueryPlanText(serverControl);
 }

@@ -6,11 +6,13 @@
 // and a fresh client refreshes correctly afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "sim/AnswerMutator.h"
 #include "sim/Faults.h"
 #include "tests/e2e/E2eSupport.h"
 
@@ -235,5 +237,80 @@ std::string KindName(const ::testing::TestParamInfo<sim::Fault::Kind>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, RefreshFault, ::testing::ValuesIn(kKinds), KindName);
+
+// Process keys that are not numbers in a summary answer or a lock answer:
+// the view that reads them is left without data for that refresh (its
+// read-back refused) instead of showing rows made up without them, the
+// refresh succeeds without a report, the other views keep theirs, and the
+// next refresh shows the view again.
+struct TextKeys {
+  const char* name;
+  const char* server;
+  const char* command;  // part of the command text whose answer is changed
+  const char* column;   // a column the changed table has
+  bool lockView;        // else the process view loses its data
+};
+
+const TextKeys kTextKeys[] = {
+    {"SummaryPid", "VELKOR_SIM", "vkr_get_summary", "summary_id", false},
+    {"LockPid", "ZARNEX_SIM", "select pid=p.spid", "blockingpid", true},
+};
+
+void PrintTo(const TextKeys& c, std::ostream* out) { *out << c.name; }
+
+class TextKeysInAnswer : public ::testing::TestWithParam<TextKeys> {
+ protected:
+  void SetUp() override {
+    setenv(GALD_KEY_ENV, kProbeKey, 1);
+    Faults().clear();
+    Forget();
+  }
+  void TearDown() override { sim::setAnswerHook(nullptr); }
+};
+
+TEST_P(TextKeysInAnswer, LeaveTheViewWithoutData) {
+  const TextKeys& c = GetParam();
+  Monitored m;
+  ASSERT_TRUE(Monitor(&m)) << ::testing::PrintToString(told);
+  ASSERT_EQ(vkl_refresh_ex(m.id, 0), 0);
+  ExpectSound(m);
+  int changed = 0;
+  sim::setAnswerHook([&](const std::string& server, const std::string& text, nr::Steps& steps) {
+    if (server != c.server || text.find(c.command) == std::string::npos) return;
+    for (nr::Step& s : steps) {
+      if (s.kind != nr::Step::Kind::Rows) continue;
+      std::vector<nr::Column>& cols = s.rows.columns;
+      if (std::none_of(cols.begin(), cols.end(), [&](const nr::Column& col) { return col.name == c.column; }))
+        continue;
+      for (size_t k = 0; k < cols.size(); ++k) {
+        if (cols[k].name != "pid") continue;
+        cols[k] = nr::column("pid", NR_TYPE_CHAR, 30);
+        for (nr::RowCells& row : s.rows.rows)
+          if (k < row.size()) row[k] = nr::cellText("p" + std::to_string(changed));
+        ++changed;
+      }
+    }
+  });
+  Forget();
+  ASSERT_EQ(vkl_refresh_ex(m.id, 0), 0);
+  sim::setAnswerHook(nullptr);
+  EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+  ASSERT_GT(changed, 0);
+  int rows = -1;
+  EXPECT_EQ(vkl_get_row_count(m.id, c.lockView ? m.lockView : m.processView, &rows), 1);
+  ASSERT_EQ(vkl_get_row_count(m.id, m.serverView, &rows), 0);
+  EXPECT_EQ(rows, 1);
+  if (!c.lockView) {
+    ASSERT_EQ(vkl_get_row_count(m.id, m.lockView, &rows), 0);
+  }
+  Forget();
+  ASSERT_EQ(vkl_refresh_ex(m.id, 0), 0);
+  ExpectSound(m);
+  EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+  End(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, TextKeysInAnswer, ::testing::ValuesIn(kTextKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
