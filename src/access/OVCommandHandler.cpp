@@ -58,7 +58,13 @@ void OVCommandHandler::commandCompleted(std::unique_ptr<Sequence> sequence) {
         state_ = CMD_STATE_ERROR;
         return;
     }
-    if (Build(*sequence) != 0) tables_.clear();
+    if (Build(*sequence) != 0) {
+        // Results that could not be read (a column of a kind the library
+        // does not read, a table without columns) fail the command as a
+        // failed fetch would; Build has said why.
+        tables_.clear();
+        state_ = CMD_STATE_ERROR;
+    }
     // the sequence and its tables are deleted here in every case
 }
 

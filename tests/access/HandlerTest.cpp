@@ -364,6 +364,8 @@ TEST_P(CommandRefused, LeavesNoTablesAndReports) {
     seq->append(MakeTable(names, GetParam().types, {}));
     h.commandCompleted(std::move(seq));
     EXPECT_EQ(h.GetTableCount(), 0u);
+    // Failed, so the command that waited for it fails too.
+    EXPECT_EQ(h.GetState(), CMD_STATE_ERROR);
     ASSERT_EQ(ReportCapture::Reports().size(), 1u);
     const Report& r = ReportCapture::Reports()[0];
     EXPECT_EQ(r.code, GetParam().code);

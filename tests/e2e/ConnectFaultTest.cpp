@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/AnswerMutator.h"
 #include "sim/Faults.h"
 #include "tests/e2e/E2eSupport.h"
 
@@ -306,5 +307,62 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, ConnectFault, ::testing::ValuesIn(AllCases()), CaseName);
+
+// An answer of the connect whose column is of a kind the library does not
+// read fails the connect with a report, rather than connecting on results
+// that were never read; the next connect, answered as sent, connects.
+struct UnreadAnswer {
+  const char* name;
+  const char* server;  // the client's server
+  int mode;
+  const char* command;  // the command whose answer's first column is changed
+};
+
+void PrintTo(const UnreadAnswer& c, std::ostream* out) { *out << c.name; }
+
+const UnreadAnswer kUnread[] = {
+    {"HistoricalStatus", "CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL, "cv_status version"},
+    {"LiveVersion", "VELKOR_SIM", VKL_SERVER_MODE_LIVE, "select @@version"},
+};
+
+class UnreadConnectAnswer : public ::testing::TestWithParam<UnreadAnswer> {
+ protected:
+  void SetUp() override {
+    setenv(GALD_KEY_ENV, kProbeKey, 1);
+    sim::defaultWorld().faults().clear();
+    Forget();
+  }
+  void TearDown() override { sim::setAnswerHook(nullptr); }
+};
+
+TEST_P(UnreadConnectAnswer, FailsTheConnect) {
+  const UnreadAnswer& c = GetParam();
+  int changed = 0;
+  sim::setAnswerHook([&](const std::string&, const std::string& text, nr::Steps& steps) {
+    if (text != c.command) return;
+    for (nr::Step& s : steps)
+      if (s.kind == nr::Step::Kind::Rows && !s.rows.columns.empty()) {
+        s.rows.columns[0] = nr::column(s.rows.columns[0].name, NR_TYPE_MONEY4);
+        ++changed;
+      }
+  });
+  const int id = NewClient(c.server, "monitor", "monitor", c.mode);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(vkl_connect_ex(id), 1);
+  EXPECT_EQ(changed, 1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told[0].code, 0);
+  EXPECT_EQ(told[0].clientId, id);
+  sim::setAnswerHook(nullptr);
+  vkl_close(id, nullptr);  // whatever the failed connect left open
+  Forget();
+  EXPECT_EQ(vkl_connect_ex(id), 0) << ::testing::PrintToString(told);
+  EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+  EXPECT_EQ(vkl_connect_drop(id), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, UnreadConnectAnswer, ::testing::ValuesIn(kUnread),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
