@@ -11,8 +11,9 @@
 //               session made and ended, a playback session over the session
 //               recorded at start-up, its views, two samples played back
 //               and read back.
-// A call that met a bent answer may fail; whatever it says it read must
-// read as the kind the data item has: a text is freed (a number read as a
+// A call that met a bent answer may fail; a connect that succeeds carries
+// no report, and whatever a read says it read must read as the kind the
+// data item has: a text is freed (a number read as a
 // text would be a bad free), a number is not (a text read as a number would
 // leak), and every text is terminated.
 #include <unistd.h>
@@ -37,8 +38,11 @@ constexpr const char* kUser = "monitor";
 
 sim::AnswerMutator* g_mutator = nullptr;
 
+int g_told = 0;  // reports so far
+
 // The callback reads what it is told, server texts and all.
 int Told(int clientId, int commandId, void*) {
+  ++g_told;
   char* text = nullptr;
   if (vkl_get_command_info(clientId, commandId, VKL_INFO_ERROR_MESSAGE, &text, nullptr) == 0) {
     if (text == nullptr) __builtin_trap();
@@ -112,6 +116,17 @@ int Client(const Rig& rig, int mode) {
   vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
   return id;
 }
+
+// A connect that succeeds carries no report. (A refresh may succeed with
+// one: a view whose answers cannot be read is left without data, and the
+// report says why, while the other views refresh.)
+bool Connected(int id) {
+  const int before = g_told;
+  const int rc = vkl_connect_ex(id);
+  if (rc == 0 && g_told != before) __builtin_trap();
+  return rc == 0;
+}
+bool Refreshed(int id, int samples) { return vkl_refresh_ex(id, samples) == 0; }
 
 int View(int id, const ItemSet& set, const char* name = nullptr) {
   int view = 0;
@@ -216,7 +231,7 @@ void Views(Monitored& m, uint8_t how) {
 // Two refreshes, every value read back after each that succeeded.
 void Refreshes(const Monitored& m) {
   for (int refresh = 0; refresh < 2; ++refresh) {
-    if (vkl_refresh_ex(m.id, 0) != 0) continue;
+    if (!Refreshed(m.id, 0)) continue;
     for (const auto& [view, set] : m.views) ReadBack(m.id, view, *set);
   }
 }
@@ -233,7 +248,7 @@ void Live(const Rig& rig, uint8_t how, sim::AnswerMutator& mutator) {
     Monitored m;
     m.id = Client(rig, VKL_SERVER_MODE_LIVE);
     if (m.id == 0) return;
-    if (vkl_connect_ex(m.id) == 0) {
+    if (Connected(m.id)) {
       Views(m, how);
       Refreshes(m);
     }
@@ -254,7 +269,7 @@ void Live(const Rig& rig, uint8_t how, sim::AnswerMutator& mutator) {
   Refreshes(g_kept);
   // Kept only while it still refreshes with the answers as sent.
   g_mutator = nullptr;
-  if (vkl_refresh_ex(g_kept.id, 0) != 0) {
+  if (!Refreshed(g_kept.id, 0)) {
     End(g_kept.id);
     g_kept = Monitored{};
   }
@@ -264,7 +279,7 @@ void Historical(const Rig& rig, uint8_t how) {
   int session = rig.session;
   const int id = Client(rig, VKL_SERVER_MODE_HISTORICAL);
   if (id == 0) return;
-  if (vkl_connect_ex(id) == 0) {
+  if (Connected(id)) {
     if (how & 0x20) {
       // A session made and ended at once, its id listed by the server.
       int made = 0;
@@ -277,7 +292,7 @@ void Historical(const Rig& rig, uint8_t how) {
       const int load = View(id, kPlaybackViews[1], "load");
       if (vkl_initiate_playback(id) == 0) {
         for (int sample = 0; sample < 2; ++sample) {
-          if (vkl_refresh_ex(id, 1) != 0) continue;
+          if (!Refreshed(id, 1)) continue;
           ReadBack(id, who, kPlaybackViews[0]);
           ReadBack(id, load, kPlaybackViews[1]);
         }
