@@ -65,7 +65,10 @@ int Clock::Update(const VKL_DATETIME& raw, bool* crackFailed) {
   if (hasReading_) {
     const auto diff = (currentTime_ - prevTime_).count();
     interval_ = diff > INT32_MAX ? INT32_MAX : diff < INT32_MIN ? INT32_MIN : static_cast<int32_t>(diff);
-    elapsed_ += interval_;
+    // Saturated as the interval is: a server clock that jumps by decades
+    // (or reads as garbage) must not overflow the running total.
+    const int64_t total = int64_t{elapsed_} + interval_;
+    elapsed_ = total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : static_cast<int32_t>(total);
   } else {
     trace(TRACE_MSG, "MSG: clock.prevTime.seconds() = 0\n");
     interval_ = 0;

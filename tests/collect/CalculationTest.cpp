@@ -102,6 +102,28 @@ TEST_F(ClockTest, ReadingsGiveIntervalAndElapsed) {
   EXPECT_EQ(clock.GetElapsed(), 0);
 }
 
+TEST_F(ClockTest, JumpsOfCenturiesSaturateIntervalAndElapsed) {
+  struct Reading { VKL_DATETIME raw; int32_t interval; int32_t elapsed; };
+  const int32_t day = 46020;       // 2025-12-31
+  const int32_t far = 2900000;     // in the 80th century
+  const Reading readings[] = {
+      {At(day, 0), 0, 0},
+      {At(day, 1080), 1080, 1080},
+      {At(far, 0), INT32_MAX, INT32_MAX},
+      {At(far, 60), 60, INT32_MAX},  // already as far as it goes
+      {At(day, 0), INT32_MIN, -1},
+      {At(-53000, 0), INT32_MIN, INT32_MIN},  // 1754, and back again past the floor
+      {At(-53000, 30), 30, INT32_MIN + 30},
+  };
+  Clock clock;
+  for (const Reading& r : readings) {
+    bool crackFailed = true;
+    ASSERT_EQ(clock.Update(r.raw, &crackFailed), 0) << r.raw.days;
+    EXPECT_EQ(clock.GetInterval(), r.interval) << r.raw.days;
+    EXPECT_EQ(clock.GetElapsed(), r.elapsed) << r.raw.days;
+  }
+}
+
 TEST_F(ClockTest, BadReadingsKeepTheClockButTheRawTime) {
   Clock clock;
   bool crackFailed = false;
