@@ -313,4 +313,52 @@ TEST_P(TextKeysInAnswer, LeaveTheViewWithoutData) {
 INSTANTIATE_TEST_SUITE_P(Sim, TextKeysInAnswer, ::testing::ValuesIn(kTextKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A view batch answered with one table fewer than it has statements: the
+// tables can no longer be matched to their views, so the refresh fails and
+// says so rather than handing a table to the wrong view; the next refresh
+// reads every view again.
+class ViewBatchAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(GALD_KEY_ENV, kProbeKey, 1);
+    Faults().clear();
+    Forget();
+  }
+  void TearDown() override { sim::setAnswerHook(nullptr); }
+};
+
+TEST_F(ViewBatchAnswer, OneTableFewerFailsTheRefreshWithAReport) {
+  Monitored m;
+  ASSERT_TRUE(Monitor(&m)) << ::testing::PrintToString(told);
+  ASSERT_EQ(vkl_refresh_ex(m.id, 0), 0);
+  ExpectSound(m);
+  int dropped = 0;
+  sim::setAnswerHook([&](const std::string& server, const std::string& text, nr::Steps& steps) {
+    if (server != "ZARNEX_SIM" || text.find("syslocks") == std::string::npos) return;
+    for (auto it = steps.end(); it != steps.begin();) {
+      --it;
+      if (it->kind != nr::Step::Kind::Rows) continue;
+      steps.erase(it);
+      ++dropped;
+      return;
+    }
+  });
+  Forget();
+  EXPECT_NE(vkl_refresh_ex(m.id, 0), 0);
+  sim::setAnswerHook(nullptr);
+  ASSERT_EQ(dropped, 1);
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const Told& t) { return t.code == VKL_ERR_NO_RESULT_TABLE; }))
+      << ::testing::PrintToString(told);
+  ReadWhatever(m);
+  // The next refresh matches every table again (its per-sample amounts span
+  // the sample the failed refresh could not use).
+  Forget();
+  ASSERT_EQ(vkl_refresh_ex(m.id, 0), 0);
+  EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+  int rows = -1;
+  EXPECT_EQ(vkl_get_row_count(m.id, m.lockView, &rows), 0);
+  EXPECT_GE(rows, 0);
+  End(m);
+}
+
 }  // namespace
