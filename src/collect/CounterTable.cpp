@@ -152,18 +152,14 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// Token `index` (0-based) of a comma-separated list, trimmed; false past
-// the end.
-bool Token(const std::string& list, int32_t index, std::string* token) {
+// The pieces of a comma-separated list, each trimmed.
+std::vector<std::string> Tokens(const std::string& list) {
+  std::vector<std::string> out;
   size_t start = 0;
-  for (int32_t i = 0;; ++i) {
+  for (;;) {
     const size_t comma = list.find(',', start);
-    if (i == index) {
-      *token = Trimmed(list.substr(start, comma == std::string::npos ? std::string::npos
-                                                                       : comma - start));
-      return true;
-    }
-    if (comma == std::string::npos) return false;
+    out.push_back(Trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) return out;
     start = comma + 1;
   }
 }
@@ -291,8 +287,15 @@ int CounterTable::SetIdNames(int32_t dataItemName, int32_t versionCode) {
     return 1;
   }
   // A column that cannot be named keeps its empty name, which the mapping
-  // step then refuses.
-  for (int32_t c = 0; c < countersPerRow_; ++c) SetIdName(c, shape->namesFrom, versionCode);
+  // step then refuses. One lookup and one split of the names serve every
+  // column: a table can have hundreds.
+  const MasterRow* master = CounterRow(shape->namesFrom, versionCode);
+  if (master == nullptr) {
+    for (int32_t c = 0; c < countersPerRow_; ++c) SetIdName(c, shape->namesFrom, versionCode);
+    return 0;
+  }
+  const std::vector<std::string> tokens = Tokens(MasterTable::ColumnItem(master->columnItem));
+  for (int32_t c = 0; c < countersPerRow_; ++c) SetIdNameFrom(c, shape->namesFrom, tokens);
   return 0;
 }
 
@@ -303,9 +306,13 @@ int CounterTable::SetIdName(int32_t column, int32_t masterItem, int32_t versionC
     trace(TRACE_ERR, "ERR: SearchMaster failed in CounterTable::SetIdName()\n");
     return 1;
   }
+  return SetIdNameFrom(column, masterItem, Tokens(MasterTable::ColumnItem(master->columnItem)));
+}
+
+int CounterTable::SetIdNameFrom(int32_t column, int32_t masterItem, const std::vector<std::string>& tokens) {
   if (column < 0 || column >= static_cast<int32_t>(idNames_.size())) return 1;
-  std::string token;
-  if (!Token(MasterTable::ColumnItem(master->columnItem), column, &token)) return 1;
+  if (column >= static_cast<int32_t>(tokens.size())) return 1;
+  std::string token = tokens[static_cast<size_t>(column)];
   if (masterItem == VKL_NAME_LOCK_CNT || masterItem == VKL_NAME_LOCK_HIT_PCT) {
     // The lock rows list positions in the lock counter names.
     char* end = nullptr;
@@ -314,7 +321,7 @@ int CounterTable::SetIdName(int32_t column, int32_t masterItem, int32_t versionC
       return 1;
     token = MasterTable::LockCounter(static_cast<int32_t>(number));
   }
-  idNames_[static_cast<size_t>(column)] = token;
+  idNames_[static_cast<size_t>(column)] = std::move(token);
   return 0;
 }
 

@@ -98,6 +98,9 @@ class CounterTable : public Base {
   int Fill(int32_t versionCode, DataItem* item);
 
  private:
+  // Column `column` from token `column` of masterItem's counter row, split
+  // into tokens.
+  int SetIdNameFrom(int32_t column, int32_t masterItem, const std::vector<std::string>& tokens);
   int32_t D(int32_t row, int32_t column) const;
   int32_t T(int32_t row, int32_t column) const;
   // Adds each listed column's delta to its session total, for every row;
