@@ -299,42 +299,14 @@ int32_t DataItem::GetSubDIStat(uint32_t subColumn) const
     return subColumn < stats_.size() ? stats_[subColumn] : 0;
 }
 
-ItemList* DataItem::GetPtrItemList(uint32_t subColumn) const
-{
-    return subColumn < valueLists_.size() ? valueLists_[subColumn].get() : nullptr;
-}
 
-int32_t DataItem::GetResultColumn(uint32_t subColumn) const
-{
-    return subColumn < resultColumns_.size() ? resultColumns_[subColumn] : -1;
-}
 
-void DataItem::SetResultColumn(uint32_t subColumn, int32_t column)
-{
-    if (subColumn < resultColumns_.size()) resultColumns_[subColumn] = column;
-}
 
-int32_t DataItem::GetKeyFlag(uint32_t subColumn) const
-{
-    return subColumn < keyFlags_.size() ? keyFlags_[subColumn] : 0;
-}
 
-int32_t DataItem::GetDontCareFlag(uint32_t subColumn) const
-{
-    return subColumn < dontCareFlags_.size() ? dontCareFlags_[subColumn] : 0;
-}
 
-OVItem* DataItem::GetPtrTypedValue(uint32_t subColumn) const
-{
-    return subColumn < typedValues_.size() ? typedValues_[subColumn].get() : nullptr;
-}
 
 void DataItem::SetDontCare()
 {
     if (!dontCareFlags_.empty()) dontCareFlags_[0] = 1;
 }
 
-void DataItem::SetDontCareFlag(uint32_t subColumn, int32_t flag)
-{
-    if (subColumn < dontCareFlags_.size()) dontCareFlags_[subColumn] = flag;
-}

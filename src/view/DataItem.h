@@ -92,17 +92,38 @@ public:
     // Per sub-column; an index out of range gives 0, -1 or null.
     int32_t GetSubDIName(uint32_t subColumn) const;
     int32_t GetSubDIStat(uint32_t subColumn) const;
-    ItemList* GetPtrItemList(uint32_t subColumn) const;
-    int32_t GetResultColumn(uint32_t subColumn) const;
-    void SetResultColumn(uint32_t subColumn, int32_t column);
-    int32_t GetKeyFlag(uint32_t subColumn) const;
-    int32_t GetDontCareFlag(uint32_t subColumn) const;
-    OVItem* GetPtrTypedValue(uint32_t subColumn) const;
+    ItemList* GetPtrItemList(uint32_t subColumn) const
+    {
+        return subColumn < valueLists_.size() ? valueLists_[subColumn].get() : nullptr;
+    }
+    int32_t GetResultColumn(uint32_t subColumn) const
+    {
+        return subColumn < resultColumns_.size() ? resultColumns_[subColumn] : -1;
+    }
+    void SetResultColumn(uint32_t subColumn, int32_t column)
+    {
+        if (subColumn < resultColumns_.size()) resultColumns_[subColumn] = column;
+    }
+    int32_t GetKeyFlag(uint32_t subColumn) const
+    {
+        return subColumn < keyFlags_.size() ? keyFlags_[subColumn] : 0;
+    }
+    int32_t GetDontCareFlag(uint32_t subColumn) const
+    {
+        return subColumn < dontCareFlags_.size() ? dontCareFlags_[subColumn] : 0;
+    }
+    OVItem* GetPtrTypedValue(uint32_t subColumn) const
+    {
+        return subColumn < typedValues_.size() ? typedValues_[subColumn].get() : nullptr;
+    }
 
     // Sub-column 0 is ignored when rows are matched by key.
     void SetDontCare();
     // The don't-care flag of one sub-column; an index out of range is ignored.
-    void SetDontCareFlag(uint32_t subColumn, int32_t flag);
+    void SetDontCareFlag(uint32_t subColumn, int32_t flag)
+    {
+        if (subColumn < dontCareFlags_.size()) dontCareFlags_[subColumn] = flag;
+    }
     // A view table overwrites these when a column is declared again.
     void SetSource(int32_t source) { source_ = source; }
     void SetLevel(int32_t level) { level_ = level; }

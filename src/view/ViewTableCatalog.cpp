@@ -2,8 +2,10 @@
 // adding rows for live ones, filling names, texts and classes from the
 // catalog (asking it to load what it lacks), the fixed rows of the count
 // views and the query plans of current statements.
+#include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "src/access/OVConnectionHandler.h"
 #include "src/access/ServerControl.h"
@@ -67,22 +69,25 @@ int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (liveProcesses != nullptr && liveProcesses->IsPopulate() && liveProcesses->GetRowCount() > 0) {
         if (PrepareProcessCompare(liveProcesses) != 0) return 1;
-        // Every row of a live process stays, wherever it stands.
-        std::unordered_set<uint64_t> live;
+        // Every row of a live process stays, wherever it stands: the live
+        // keys, sorted once, are searched for each row.
+        std::vector<uint64_t> live;
         try {
             const int32_t spidCol = ColOf(liveProcesses, "pid");
             const int32_t kpidCol = ColOf(liveProcesses, "kpid");
             live.reserve(liveProcesses->GetRowCount());
             for (uint32_t r = 0; r < liveProcesses->GetRowCount(); ++r)
-                live.insert(IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol)));
+                live.push_back(IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol)));
         } catch (const std::bad_alloc&) {
             return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
+        std::sort(live.begin(), live.end());
         DataItem* spid = GetPtrDataItem(DI_SPID, 1);
         DataItem* kpid = GetPtrDataItem(DI_KPID, 1);
         const uint32_t n = RowsWalkable();
         for (uint32_t r = 0; r < n && r < deleteFlags_.size(); ++r) {
-            if (live.count(IdPair(OwnLong(spid, r), OwnLong(kpid, r))) != 0) deleteFlags_[r] = VT_ROW_KEEP;
+            if (std::binary_search(live.begin(), live.end(), IdPair(OwnLong(spid, r), OwnLong(kpid, r))))
+                deleteFlags_[r] = VT_ROW_KEEP;
         }
     }
     return DeleteMarkedRows();
