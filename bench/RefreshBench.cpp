@@ -212,5 +212,11 @@ void BM_RefreshFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Refresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Each size's refresh and its floor run one after the other, so that both
+// meet the machine in the same state and their ratio holds.
+BENCHMARK(BM_Refresh)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshFloor)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshFloor)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshFloor)->Arg(100000)->Unit(benchmark::kMicrosecond);
