@@ -89,6 +89,9 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int GetRowCount(int viewId, int* rowCount);
   // The view of that id in *view (may be null); 1 (reported) for none.
   int ValidateView(int viewId, View** view);
+  // ValidateView for a change only a live client makes itself (a filter or
+  // an alarm dropped): a historical client is refused with 24.
+  int ValidateLiveView(int viewId, View** view);
   // 1 when the client has no views.
   int PrintServerCommands();
   // The request with the keys it implies appended; 1 when out of memory.

@@ -125,14 +125,18 @@ int DataCenter::CreateFilter(int viewId, const VKL_DATAITEM* item, int filterTyp
   return 0;
 }
 
-int DataCenter::DropFilter(int viewId, int filterId) {
-  trace(TRACE_MSG, "MSG: Inside DataCenter::DropFilter()\n");
+int DataCenter::ValidateLiveView(int viewId, View** view) {
   if (serverControl_ != nullptr && serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL) {
     Report(VKL_ERR_INVALID_SERVER_MODE, ERR_SEV_FAILURE, kFuncNone);
     return 1;
   }
+  return ValidateView(viewId, view);
+}
+
+int DataCenter::DropFilter(int viewId, int filterId) {
+  trace(TRACE_MSG, "MSG: Inside DataCenter::DropFilter()\n");
   View* view = nullptr;
-  if (ValidateView(viewId, &view) != 0) return 1;
+  if (ValidateLiveView(viewId, &view) != 0) return 1;
   DataItem* item = nullptr;
   if (view->GetPtrDataItemList()->SearchForFilterId(filterId, &item) != 0) {
     Report(VKL_ERR_INVALID_FILTERID, ERR_SEV_FAILURE, kFuncNone);
@@ -231,12 +235,8 @@ int DataCenter::CreateAlarm(int viewId, const VKL_DATAITEM* item, const VKL_VALU
 
 int DataCenter::DropAlarm(int viewId, int alarmId) {
   trace(TRACE_MSG, "MSG: Inside DataCenter::DropAlarm()\n");
-  if (serverControl_ != nullptr && serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL) {
-    Report(VKL_ERR_INVALID_SERVER_MODE, ERR_SEV_FAILURE, kFuncNone);
-    return 1;
-  }
   View* view = nullptr;
-  if (ValidateView(viewId, &view) != 0) return 1;
+  if (ValidateLiveView(viewId, &view) != 0) return 1;
   DataItem* item = nullptr;
   if (view->GetPtrDataItemList()->SearchForAlarmId(alarmId, &item) != 0) {
     Report(VKL_ERR_INVALID_ALARMID, ERR_SEV_FAILURE, kFuncNone);
