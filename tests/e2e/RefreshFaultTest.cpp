@@ -258,7 +258,9 @@ const TextKeys kTextKeys[] = {
 
 void PrintTo(const TextKeys& c, std::ostream* out) { *out << c.name; }
 
-class TextKeysInAnswer : public ::testing::TestWithParam<TextKeys> {
+// A client's answers changed on their way by a hook the test sets; the
+// hook is cleared after every test.
+class AnswerHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv(GALD_KEY_ENV, kProbeKey, 1);
@@ -267,6 +269,8 @@ class TextKeysInAnswer : public ::testing::TestWithParam<TextKeys> {
   }
   void TearDown() override { sim::setAnswerHook(nullptr); }
 };
+
+class TextKeysInAnswer : public AnswerHookTest, public ::testing::WithParamInterface<TextKeys> {};
 
 TEST_P(TextKeysInAnswer, LeaveTheViewWithoutData) {
   const TextKeys& c = GetParam();
@@ -317,15 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Sim, TextKeysInAnswer, ::testing::ValuesIn(kTextKeys),
 // tables can no longer be matched to their views, so the refresh fails and
 // says so rather than handing a table to the wrong view; the next refresh
 // reads every view again.
-class ViewBatchAnswer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv(GALD_KEY_ENV, kProbeKey, 1);
-    Faults().clear();
-    Forget();
-  }
-  void TearDown() override { sim::setAnswerHook(nullptr); }
-};
+using ViewBatchAnswer = AnswerHookTest;
 
 TEST_F(ViewBatchAnswer, OneTableFewerFailsTheRefreshWithAReport) {
   Monitored m;

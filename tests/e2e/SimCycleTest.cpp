@@ -17,18 +17,6 @@ using namespace e2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Cycles per kind: enough for a few bytes a cycle to show above the
 // allocator's noise, fewer under a sanitizer, where only the record is
 // checked. VKL_SIM_CYCLES sets another count (20 000 for the long run).
@@ -42,13 +30,8 @@ int Cycles() {
 // Heap bytes in use, and the resident size in bytes.
 size_t HeapInUse() { return mallinfo2().uordblks; }
 size_t Resident() {
-  long pages = 0;
-  long resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const long kb = ResidentKb();
+  return kb < 0 ? 0 : static_cast<size_t>(kb) * 1024;
 }
 
 struct Kind {

@@ -175,16 +175,6 @@ TEST(ConnectSoakThread, SixteenThreadsConnectAndEndWhileIdsAreDroppedAtRandom) {
   RecordProperty("refreshes", refreshed.load());
 }
 
-long ResidentKb() {
-  long pages = 0;
-  long resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return -1;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
-  std::fclose(f);
-  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 int OpenDescriptors() {
   DIR* d = opendir("/proc/self/fd");
   if (d == nullptr) return -1;
@@ -193,18 +183,6 @@ int OpenDescriptors() {
   closedir(d);
   return n - 3;  // ".", ".." and the listing's own
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(ConnectSoak, TwoThousandConnectCloseCyclesKeepMemoryAndDescriptorsFlat) {
   constexpr int kCycles = 2000;
