@@ -54,26 +54,33 @@ int IntegerType(const ItemTarget& target, int& type) {
   return type == VKL_DI_TYPE_LONG || type == VKL_DI_TYPE_ENUMS ? 0 : VKL_ERR_INVALID_DATATYPE;
 }
 
-// The first count ints of a list kind's values field, one per slot.
-int ReadIntList(JNIEnv* env, jobject self, jfieldID field, jint count,
-                std::vector<VKL_VALUE>& values) {
-  jintArray array = static_cast<jintArray>(env->GetObjectField(self, field));
+// The first count elements of a list kind's values field, one per slot:
+// get is the array's region reader, put stores an element in a slot.
+template <class Array, class Element, class Put>
+int ReadList(JNIEnv* env, jobject self, jfieldID field, jint count, std::vector<VKL_VALUE>& values,
+             void (JNIEnv::*get)(Array, jsize, jsize, Element*), Put put) {
+  Array array = static_cast<Array>(env->GetObjectField(self, field));
   int rc = CheckCount(env, count, array);
-  std::vector<jint> ints;
+  std::vector<Element> elements;
   if (rc == 0) {
     try {
-      ints.resize(count);
+      elements.resize(count);
       values.assign(count, Slot());
     } catch (const std::bad_alloc&) {
       rc = VKL_ERR_NO_MEMORY;
     }
   }
   if (rc == 0) {
-    env->GetIntArrayRegion(array, 0, count, ints.data());
-    for (jint i = 0; i < count; ++i) values[i].l = ints[i];
+    (env->*get)(array, 0, count, elements.data());
+    for (jint i = 0; i < count; ++i) put(values[i], elements[i]);
   }
   if (array != nullptr) env->DeleteLocalRef(array);
   return env->ExceptionCheck() ? VKL_FAILURE : rc;
+}
+
+int ReadIntList(JNIEnv* env, jobject self, jfieldID field, jint count, std::vector<VKL_VALUE>& values) {
+  return ReadList(env, self, field, count, values, &JNIEnv::GetIntArrayRegion,
+                  [](VKL_VALUE& v, jint x) { v.l = x; });
 }
 
 }  // namespace
@@ -97,24 +104,9 @@ extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_DoubleListFilter
   ItemTarget target;
   if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   const auto& k = Jni().doubleList;
-  jdoubleArray array = static_cast<jdoubleArray>(env->GetObjectField(self, k.values));
   std::vector<VKL_VALUE> values;
-  int rc = CheckCount(env, count, array);
-  std::vector<jdouble> doubles;
-  if (rc == 0) {
-    try {
-      doubles.resize(count);
-      values.assign(count, Slot());
-    } catch (const std::bad_alloc&) {
-      rc = VKL_ERR_NO_MEMORY;
-    }
-  }
-  if (rc == 0) {
-    env->GetDoubleArrayRegion(array, 0, count, doubles.data());
-    for (jint i = 0; i < count; ++i) values[i].d = doubles[i];
-  }
-  if (array != nullptr) env->DeleteLocalRef(array);
-  if (env->ExceptionCheck()) rc = VKL_FAILURE;
+  const int rc = ReadList(env, self, k.values, count, values, &JNIEnv::GetDoubleArrayRegion,
+                          [](VKL_VALUE& v, jdouble x) { v.d = x; });
   if (rc != 0) return call.FinishBoolean(rc);
   return Create(call, self, target, ListType(env, self, k.include), values.data(), count,
                 VKL_DI_TYPE_DOUBLE);
