@@ -1,9 +1,40 @@
 /*
  * vkl.h - the programming interface of the monitoring library.
  *
- * Usable from C and C++. Every function returns an error code (0 is success)
- * unless its comment says otherwise. Texts the library hands out are malloc
- * copies that the caller frees.
+ * Usable from C and C++. Texts the library hands out are malloc copies that
+ * the caller frees.
+ *
+ * Errors. A function's result says only whether it worked: 0 on success,
+ * 10 (VKL_ERR_INVALID_CLIENTID) for a client id that is not registered, 1
+ * for any other failure. The functions whose comments give other results
+ * (VKL_Get_Version, vkl_get_dataitem_type, vkl_config,
+ * vkl_change_error_handler, vkl_get_command_info ...) are the exceptions.
+ * What went wrong reaches only the client's error callback, one report per
+ * condition; a failure often sends its cause first and then the library's
+ * own summary (an unknown server: 2 from VKL_SRC_NR, then
+ * VKL_ERR_CONNECT_VELKOR from VKL_SRC_LIBRARY). A report carries:
+ *  - code: a VKL_ERR_* code when the source is VKL_SRC_LIBRARY; for any
+ *    other source the number that source gave (a server's message number,
+ *    the client connection library's code), which means something else
+ *    than the VKL_ERR_* code of the same value. A live connect to an
+ *    unknown server reports 2 and one with a wrong password 3, both from
+ *    VKL_SRC_NR; the Zarnex Server's name where the Velkor Server's is
+ *    needed gives 2812 from VKL_SRC_ZARNEX;
+ *  - severity: VKL_SEV_REFUSED or VKL_SEV_FAILURE for the library's own
+ *    reports, the source's own severity otherwise (for the Zarnex and
+ *    Velkor Servers 10 is informational, anything else an error);
+ *  - mapped severity: every source's severity on one scale,
+ *    VKL_MAPPED_SEV_INFO, VKL_MAPPED_SEV_WARNING or VKL_MAPPED_SEV_ERROR;
+ *  - source: who raised it, VKL_SRC_*;
+ *  - function id: the function or step that raised it (the public
+ *    functions 1 to 35, the library's own steps 39 and up; 51 marks a
+ *    message passed on from a server or the client connection library);
+ *  - message: the code's text (beside each VKL_ERR_* below) or the
+ *    source's own text.
+ * A client made by vkl_connect gets them as the arguments of its
+ * VKL_ERROR_CALLBACK; one made by vkl_connect_alloc reads them inside its
+ * VKL_CALLBACK with vkl_get_command_info (VKL_INFO_ERROR_*). A failure met
+ * before the client exists reaches the callback with client id 0.
  */
 #ifndef VKL_H
 #define VKL_H
@@ -178,7 +209,20 @@ extern "C" {
 
 /* ---- statistic types, data types, API versions, properties -------------- */
 
-/* Statistic types */
+/* Statistic types. Each data item name allows some of them only; the pair
+ * (name, statistic type) exists when vkl_get_dataitem_type gives it a data
+ * type other than 0, and a view with a pair that does not exist is refused
+ * (16). The common cases:
+ *  - identifiers, names, states and texts (VKL_NAME_SPID, VKL_NAME_LOGIN_NAME,
+ *    VKL_NAME_DB_NAME, VKL_NAME_PROC_STATE ...): VKL_STAT_VALUE_SAMPLE only;
+ *  - counts (VKL_NAME_PAGE_IO, VKL_NAME_XACT, VKL_NAME_LOCK_CNT,
+ *    VKL_NAME_NET_BYTES_SENT ...): the two values (long) and the two rates
+ *    (double);
+ *  - percentages and times (VKL_NAME_CPU_PCT, VKL_NAME_CPU_BUSY_PCT,
+ *    VKL_NAME_CPU_TIME, VKL_NAME_DATA_CACHE_HIT_PCT ...): the two values
+ *    (double);
+ *  - VKL_NAME_LOCK_WAIT_TIME, VKL_NAME_STP_CPU_TIME and
+ *    VKL_NAME_STP_ELAPSED_TIME: the two values and the two averages. */
 #define VKL_STAT_VALUE_SAMPLE  1
 #define VKL_STAT_VALUE_SESSION 2
 #define VKL_STAT_RATE_SAMPLE   3
@@ -191,6 +235,7 @@ extern "C" {
 #define VKL_DI_TYPE_DATIM  2 /* date-time (VKL_DATETIME) */
 #define VKL_DI_TYPE_DOUBLE 3 /* double */
 #define VKL_DI_TYPE_ENUMS  4 /* enumeration code (int) */
+#define VKL_DI_TYPE_TOP_N  5 /* never an item's type: the int N of a VKL_FILTER_TOP_N filter */
 #define VKL_DI_TYPE_LONG   6 /* 32-bit signed */
 
 /* API versions of a client */
@@ -211,9 +256,27 @@ extern "C" {
 #define VKL_PROP_USERDATA       10
 #define VKL_PROP_USERNAME       11
 
-/* ---- error codes ---------------------------------------------------------- */
+/* ---- error reports: sources, severities, codes ---------------------------- */
 
-/* Each code is the index of its message text. */
+/* Sources of a report: who raised it. A code's meaning depends on it. */
+#define VKL_SRC_UNKNOWN_SERVER 0 /* a server of none of the three known types */
+#define VKL_SRC_CORVATH        1 /* the Corvath Server: its own message numbers */
+#define VKL_SRC_LIBRARY        2 /* this library: the VKL_ERR_* codes below */
+#define VKL_SRC_NR             3 /* the client connection library: its own codes */
+#define VKL_SRC_ZARNEX         4 /* the Zarnex Server: its own message numbers */
+#define VKL_SRC_VELKOR         5 /* the Velkor Server: its own message numbers */
+
+/* Severities of the library's own reports (other sources give their own). */
+#define VKL_SEV_REFUSED 2 /* refused or put up with; the client carries on (18, 30 ...) */
+#define VKL_SEV_FAILURE 3 /* the work failed */
+
+/* Mapped severities: every source's severity on one scale. */
+#define VKL_MAPPED_SEV_INFO    1 /* an informational message of a server */
+#define VKL_MAPPED_SEV_WARNING 2 /* refused or warned; the client carries on */
+#define VKL_MAPPED_SEV_ERROR   3 /* an error */
+
+/* Codes of the library's own reports (source VKL_SRC_LIBRARY); each is the
+ * index of its message text. */
 #define VKL_SUCCESS 0                          /* "Success." */
 #define VKL_FAILURE 1                          /* "Failure." */
 #define VKL_ERR_NO_MEMORY 2                    /* "Failure to allocate memory." */
@@ -301,7 +364,7 @@ typedef int (*VKL_CALLBACK)(int clientId, int commandId, void *userData);
 #define VKL_FILTER_LOWER_LIMIT 3 /* is not less than the one value */
 #define VKL_FILTER_UPPER_LIMIT 4 /* is not greater than the one value */
 #define VKL_FILTER_RANGE       5 /* lies within the two values, both included */
-#define VKL_FILTER_TOP_N       6 /* is among the N largest (one int N, value data type 5) */
+#define VKL_FILTER_TOP_N       6 /* is among the N largest (one int N, VKL_DI_TYPE_TOP_N) */
 
 /* Action types of vkl_create_alarm. */
 #define VKL_ALARM_ACTION_EXECUTE  1 /* the Corvath Server acts on it (historical) */
@@ -330,6 +393,9 @@ typedef int (*VKL_ALARM_CALLBACK)(int clientId, int viewId, int alarmId, void *u
                                   const VKL_ALARM_KEY *keys);
 
 /* ---- clients: connect properties, server modes, command information ------ */
+
+/* Properties of vkl_config. */
+#define VKL_CONFIG_SAMPLE_DATA 2 /* int: 1 serves the library's built-in sample data */
 
 /* Actions of vkl_connect_props. */
 #define VKL_ACTION_SET   0
@@ -452,7 +518,10 @@ VKL_API int vkl_connect(int serverMode, const char *server, const char *user,
  * client. */
 VKL_API int vkl_connect_props(int clientId, int action, int property, void *buffer, int length,
                               int *outLength);
-/* Connects an 11.1 client with its properties. Refused (1, code 30
+/* Connects an 11.1 client with its properties. In live mode
+ * VKL_PROP_SERVERNAME names the Velkor Server (which names the Zarnex Server
+ * it monitors); the Zarnex Server's own name fails (2812 from
+ * VKL_SRC_ZARNEX, then VKL_ERR_CONNECT_ZARNEX). Refused (1, code 30
  * reported) while another call on the same client is in progress, as for
  * vkl_connect_drop (see "Threads" above). */
 VKL_API int vkl_connect_ex(int clientId);
@@ -469,8 +538,10 @@ VKL_API int vkl_close(int clientId, void *reserved);
 VKL_API int vkl_connect_drop(int clientId);
 /* Closes and removes a client made by vkl_connect. */
 VKL_API int vkl_disconnect(int clientId);
-/* Sets the client's property 2 (built-in sample data, on when *(int *)buffer
- * is 1). action, length and outLength are not used. 1 for an unknown client. */
+/* Sets a configuration property of the client: VKL_CONFIG_SAMPLE_DATA, the
+ * only one that can be set, is on when *(int *)buffer is 1 and off for any
+ * other value. action, length and outLength are not used. 0, or 1 for any
+ * other property (37 is reported) and for an unknown client (not 10). */
 VKL_API int vkl_config(int clientId, int action, int property, void *buffer, int length,
                        int *outLength);
 /* Installs a new error callback for a client made by vkl_connect; the
@@ -480,7 +551,9 @@ VKL_API VKL_ERROR_CALLBACK vkl_change_error_handler(int clientId, VKL_ERROR_CALL
 VKL_API int vkl_set_charset(int clientId, const char *charset);
 /* The default character set name as a malloc copy in *charset. */
 VKL_API int vkl_get_charset(char **charset);
-/* The type of property 1 (0) or 2 (4) in *type. */
+/* The data type of a vkl_config property's value in *type: 0 (no value) for
+ * property 1, which cannot be set, and VKL_DI_TYPE_ENUMS (an int) for
+ * VKL_CONFIG_SAMPLE_DATA. 1 for a null type or any other property. */
 VKL_API int vkl_get_property_type(int property, int *type);
 /* Not supported: always 1 (10 for an unknown client); *state is not written. */
 VKL_API int vkl_get_connection_state(int clientId, int *state);
@@ -526,8 +599,8 @@ VKL_API int vkl_initiate_recording(int clientId);
 /* Ends recording session sessionId, deleting or retaining its data. */
 VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOption);
 /* Defines a playback session over count recorded sessions (count 0 or a
- * null array: 8 reported). unused is not used. Views created next are
- * played back. */
+ * null array: 8 reported). The last argument is ignored; pass 0. Views
+ * created next are played back. */
 VKL_API int vkl_create_playback_session(int clientId, const int *sessionIds, int count,
                                         const char *text1, const char *text2,
                                         int summarization, int interval, int allow,
@@ -547,7 +620,17 @@ VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int last
  * client id that is not registered. A refresh, vkl_drop_view, vkl_close or
  * vkl_connect_drop called from inside one of the client's own callbacks
  * (the refresh callback, an error callback) is refused with code 30 and
- * changes nothing. */
+ * changes nothing.
+ *
+ * What a reader meets:
+ *  - a view has no rows until its first refresh: vkl_get_row_count and
+ *    vkl_get_dataitem_value fail before it (30 reported);
+ *  - rows come in the order of the view's key (process id for a
+ *    per-process view), also under a top-N filter, which keeps the N rows of
+ *    largest value but does not order them: sort them yourself;
+ *  - a login name (VKL_NAME_LOGIN_NAME) ends in "*" for a process that was
+ *    already there at the client's first refresh; an equal or not-equal
+ *    filter on login names matches it with or without the "*". */
 
 /* Refresh callback of clients made by vkl_connect: client id, the user
  * argument given to vkl_refresh, and the text "Called From vkl_refresh".

@@ -11,6 +11,12 @@
 
 namespace {
 
+// The public names of sources and severities are the reporter's own values.
+static_assert(VKL_SRC_UNKNOWN_SERVER == ERR_SRC_UNKNOWN_SERVER && VKL_SRC_CORVATH == ERR_SRC_CORVATH &&
+              VKL_SRC_LIBRARY == ERR_SRC_LIBRARY && VKL_SRC_NR == ERR_SRC_NR &&
+              VKL_SRC_ZARNEX == ERR_SRC_ZARNEX && VKL_SRC_VELKOR == ERR_SRC_VELKOR);
+static_assert(VKL_SEV_REFUSED == ERR_SEV_REFUSED && VKL_SEV_FAILURE == ERR_SEV_FAILURE);
+
 TEST(MapSeverity, FollowsEachSourcesRule) {
   struct Case { int severity, source, mapped; };
   const Case cases[] = {
