@@ -1,8 +1,12 @@
-// The example monitor in Java: a view of the monitored server's processes,
-// refreshed a few times and printed, through the classes of
-// orvane.trelko.dornel.
+// The example monitor in Java: a view of the monitored server's five
+// busiest processes (a top-N filter on CPU use), refreshed a few times and
+// printed busiest first, through the classes of orvane.trelko.dornel.
 //   java -Djava.library.path=<folder of libvkl.so> -cp vkl.jar:vkl-example.jar Monitor
 //        [server] [user] [password] [rounds]
+import java.util.ArrayList;
+import java.util.Comparator;
+import java.util.List;
+
 import orvane.trelko.dornel.CallResult;
 import orvane.trelko.dornel.Cnxn;
 import orvane.trelko.dornel.DataItem;
@@ -19,6 +23,19 @@ public final class Monitor {
     private static final int TOP = 5;
 
     private Monitor() {}
+
+    /** One process row as read back. */
+    private static final class Row {
+        final int spid;
+        final String login;
+        final double cpu;
+
+        Row(int spid, String login, double cpu) {
+            this.spid = spid;
+            this.login = login;
+            this.cpu = cpu;
+        }
+    }
 
     /** Prints the errors of a failed call and stops. */
     private static void check(boolean ok, String what, CallResult r) {
@@ -53,12 +70,16 @@ public final class Monitor {
             check(view.nUpdateRowCount(r), "row count", r);
             System.out.printf("-- refresh %d: the %d busiest of the processes --%n", round, view.getRowCount());
             System.out.printf("%6s  %-16s %6s%n", "spid", "login", "cpu %");
+            // The filter keeps the busiest rows but hands them back in process
+            // id order: the busiest first is the application's sort (stable,
+            // so equal shares stay in id order).
+            List<Row> rows = new ArrayList<>();
             for (int row = 0; row < view.getRowCount(); ++row) {
-                int id = spid.nGetLongValue(row, r);
-                String name = login.nGetStrValue(row, r);
-                double busy = cpu.nGetDoubleValue(row, r);
-                System.out.printf("%6d  %-16s %6.1f%n", id, name, busy);
+                rows.add(new Row(spid.nGetLongValue(row, r), login.nGetStrValue(row, r),
+                        cpu.nGetDoubleValue(row, r)));
             }
+            rows.sort(Comparator.comparingDouble((Row row) -> row.cpu).reversed());
+            for (Row row : rows) System.out.printf("%6d  %-16s %6.1f%n", row.spid, row.login, row.cpu);
         }
 
         check(top.nDrop(r), "drop filter", r);

@@ -1,18 +1,26 @@
 // The example monitor: connects live to the Velkor Server VELKOR_SIM,
 // creates four views (the monitored server's name and version, a server
-// summary, the processes by CPU use, the engines), refreshes them every few seconds for a few rounds and prints
-// each view as an aligned table headed by the data items' display names.
+// summary, the top N processes by CPU use, the engines) and refreshes them
+// every few seconds, for a few rounds or until interrupted, printing each
+// view as an aligned table headed by the data items' display names. On a
+// terminal each round redraws the screen under a time stamp; otherwise the
+// rounds follow one another as plain blocks.
 // With --sample it asks the library for its built-in sample data instead
 // and shows views of that: data caches, processes and server-wide values.
 // The servers are found through the interfaces file in $ORVANE; the login is
 // monitor / monitor unless VKL_EXAMPLE_USER and VKL_EXAMPLE_PASSWORD say
 // otherwise. It uses the public header only, as an application would; the
 // display names are the application's own labels for the data items.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,61 +241,71 @@ bool SetText(int client, int property, const std::string& value) {
 struct Monitored {
   const char* title;
   std::vector<VKL_DATAITEM> items;
-  int sortColumn;  // rows by this column, largest first; -1 as they come
+  int sortColumn;  // rows by this column's value, largest first; -1 as they come
   int viewId = 0;
 };
 
-// One cell as text, by the pair's data type.
-std::string CellText(int client, int view, const VKL_DATAITEM& item, int row) {
+// One cell: its text, and its number for sorting (0 for text).
+struct Cell {
+  std::string text;
+  double number = 0;
+};
+
+Cell ReadCell(int client, int view, const VKL_DATAITEM& item, int row) {
   int type = 0;
   vkl_get_dataitem_type(&item, &type);
   VKL_VALUE value{};
-  if (vkl_get_dataitem_value(client, view, &item, row, &value) != 0) return "?";
+  if (vkl_get_dataitem_value(client, view, &item, row, &value) != 0) return {"?"};
   char buffer[64];
   switch (type) {
     case VKL_DI_TYPE_CHARP: {
-      std::string text = value.s != nullptr ? value.s : "";
+      Cell cell{value.s != nullptr ? value.s : ""};
       std::free(value.s);
-      return text;
+      return cell;
     }
-    case VKL_DI_TYPE_DOUBLE: std::snprintf(buffer, sizeof buffer, "%.2f", value.d); break;
-    case VKL_DI_TYPE_LONG: std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value.l)); break;
-    case VKL_DI_TYPE_ENUMS: std::snprintf(buffer, sizeof buffer, "%d", value.i); break;
+    case VKL_DI_TYPE_DOUBLE:
+      std::snprintf(buffer, sizeof buffer, "%.2f", value.d);
+      return {buffer, value.d};
+    case VKL_DI_TYPE_LONG:
+      std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value.l));
+      return {buffer, static_cast<double>(value.l)};
+    case VKL_DI_TYPE_ENUMS:
+      std::snprintf(buffer, sizeof buffer, "%d", value.i);
+      return {buffer, static_cast<double>(value.i)};
     case VKL_DI_TYPE_DATIM:
       std::snprintf(buffer, sizeof buffer, "%d/%d", static_cast<int>(value.datetime.days),
                     static_cast<int>(value.datetime.ticks));
-      break;
-    default: return "-";
+      return {buffer};
+    default: return {"-"};
   }
-  return buffer;
 }
-
-double SortKey(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 void PrintView(int client, const Monitored& m) {
   int rows = 0;
   if (vkl_get_row_count(client, m.viewId, &rows) != 0) return;
   std::vector<std::string> heads;
   for (const VKL_DATAITEM& item : m.items) heads.push_back(std::string(Label(item.name)) + StatSuffix(item.stat));
-  std::vector<std::vector<std::string>> cells;
+  std::vector<std::vector<Cell>> cells;
   for (int r = 0; r < rows; ++r) {
-    std::vector<std::string> line;
-    for (const VKL_DATAITEM& item : m.items) line.push_back(CellText(client, m.viewId, item, r));
+    std::vector<Cell> line;
+    for (const VKL_DATAITEM& item : m.items) line.push_back(ReadCell(client, m.viewId, item, r));
     cells.push_back(std::move(line));
   }
+  // The library hands rows back in key order (a top-N filter included), so
+  // ordering by value is the application's work.
   if (m.sortColumn >= 0)
     std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
-      return SortKey(a[m.sortColumn]) > SortKey(b[m.sortColumn]);
+      return a[m.sortColumn].number > b[m.sortColumn].number;
     });
   std::vector<size_t> widths;
   for (const std::string& h : heads) widths.push_back(h.size());
   for (const auto& line : cells)
-    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].text.size());
   std::printf("%s (%d rows)\n", m.title, rows);
-  for (size_t c = 0; c < heads.size(); ++c) std::printf("%s%-*s", c ? "  " : "  ", static_cast<int>(widths[c]), heads[c].c_str());
+  for (size_t c = 0; c < heads.size(); ++c) std::printf("  %-*s", static_cast<int>(widths[c]), heads[c].c_str());
   std::printf("\n");
   for (const auto& line : cells) {
-    for (size_t c = 0; c < line.size(); ++c) std::printf("%s%*s", c ? "  " : "  ", static_cast<int>(widths[c]), line[c].c_str());
+    for (size_t c = 0; c < line.size(); ++c) std::printf("  %*s", static_cast<int>(widths[c]), line[c].text.c_str());
     std::printf("\n");
   }
   std::printf("\n");
@@ -295,19 +313,22 @@ void PrintView(int client, const Monitored& m) {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--once] [--sample] [--help]\n"
+               "usage: vkl_monitor [--interval SECONDS] [--rounds N] [--top N] [--once] [--sample] [--help]\n"
                "\n"
                "A live monitor of the Zarnex Server that the Velkor Server VELKOR_SIM watches\n"
                "(found through the interfaces file in $ORVANE). It creates four views:\n"
                "the monitored server (its name and version), the server summary (CPU\n"
-               "busy percent, transactions), the processes by CPU use (process ID,\n"
-               "login, CPU percent, page I/O per sample and per session) and the\n"
-               "engines (engine number, CPU busy percent), refreshes them every SECONDS\n"
-               "seconds (default 1) for N rounds (default 3) and prints each view\n"
-               "as a table headed by the data items' display names.\n"
+               "busy percent, transactions), the top N processes by CPU use, busiest\n"
+               "first (process ID, login, CPU percent, page I/O per sample and per\n"
+               "session) and the engines (engine number, CPU busy percent), refreshes\n"
+               "them every SECONDS seconds and prints each view as a table headed by the\n"
+               "data items' display names. On a terminal every refresh redraws the\n"
+               "screen under a time stamp; otherwise the refreshes follow one another.\n"
                "\n"
-               "  --interval SECONDS  the time between two refreshes (0 to 3600)\n"
-               "  --rounds N          the number of refreshes (1 to 100000)\n"
+               "  --interval SECONDS  the time between two refreshes (0 to 3600, default 1)\n"
+               "  --rounds N          the number of refreshes (0 to 100000, default 3);\n"
+               "                      0 refreshes until interrupted (Ctrl-C)\n"
+               "  --top N             the processes shown, the N busiest (1 to 10000, default 5)\n"
                "  --once              one refresh, printed, then exit\n"
                "  --sample            the library's built-in sample data instead: views of\n"
                "                      the data caches, the processes and server-wide values\n"
@@ -344,7 +365,55 @@ std::vector<Monitored> SampleViews() {
   };
 }
 
-int Monitor(long interval, long rounds, bool sample) {
+// Set by SIGINT and SIGTERM: the monitor ends its round, closes and drops
+// its client and exits.
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void OnStopSignal(int) { g_stop = 1; }
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Waits for the interval in short steps so that a stop signal is seen at once.
+void Pause(long seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!g_stop && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// The heading of one round: on a terminal, the screen cleared and a time
+// stamp; otherwise a plain separator line.
+void PrintRound(bool redraw, long round, long rounds, const std::string& user) {
+  if (!redraw) {
+    if (rounds > 0)
+      std::printf("=== refresh %ld of %ld ===\n\n", round, rounds);
+    else
+      std::printf("=== refresh %ld ===\n\n", round);
+    return;
+  }
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::printf("\033[H\033[2J%s  VELKOR_SIM as %s  refresh %ld", stamp, user.c_str(), round);
+  if (rounds > 0) std::printf(" of %ld", rounds);
+  std::printf("%s\n\n", rounds == 0 ? "  (Ctrl-C ends)" : "");
+}
+
+struct Options {
+  long interval = 1;
+  long rounds = 3;  // 0: until interrupted
+  long top = 5;
+  bool sample = false;
+};
+
+int Monitor(const Options& options) {
   int client = 0;
   if (vkl_connect_alloc(OnError, &client) != 0) {
     std::fprintf(stderr, "vkl_monitor: cannot make a client\n");
@@ -373,15 +442,15 @@ int Monitor(long interval, long rounds, bool sample) {
     return 1;
   }
   std::printf("connected live to VELKOR_SIM as %s\n\n", user.c_str());
-  // Property 2 of vkl_config: the built-in sample data.
   int on = 1;
-  if (sample && vkl_config(client, 0, 2, &on, 0, nullptr) != 0) {
+  if (options.sample && vkl_config(client, 0, VKL_CONFIG_SAMPLE_DATA, &on, 0, nullptr) != 0) {
     std::fprintf(stderr, "vkl_monitor: cannot switch the sample data on\n");
     vkl_close(client, nullptr);
     vkl_connect_drop(client);
     return 1;
   }
 
+  const VKL_DATAITEM cpu = {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE};
   std::vector<Monitored> views = {
       {"Monitored server",
        {{VKL_NAME_ZARNEX_SERVER_NAME, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_ZARNEX_SERVER_VERSION, VKL_STAT_VALUE_SAMPLE}},
@@ -391,15 +460,14 @@ int Monitor(long interval, long rounds, bool sample) {
         {VKL_NAME_XACT, VKL_STAT_VALUE_SESSION}},
        -1},
       {"Top processes by CPU",
-       {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE},
-        {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE},
-        {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SESSION}},
+       {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE}, cpu,
+        {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SESSION}},
        2},
       {"Engines",
        {{VKL_NAME_ENGINE_NUM, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_CPU_BUSY_PCT, VKL_STAT_VALUE_SAMPLE}},
        -1},
   };
-  if (sample) views = SampleViews();
+  if (options.sample) views = SampleViews();
   bool ok = true;
   for (Monitored& m : views) {
     if (vkl_create_view(client, m.items.data(), static_cast<int>(m.items.size()), nullptr, &m.viewId) != 0) {
@@ -408,14 +476,27 @@ int Monitor(long interval, long rounds, bool sample) {
       break;
     }
   }
-  for (long round = 1; ok && round <= rounds; ++round) {
-    if (round > 1) std::this_thread::sleep_for(std::chrono::seconds(interval));
+  // The process view keeps only the N rows of highest CPU use; the filter's
+  // one value is the int N, of the top-N value data type.
+  if (ok && !options.sample) {
+    VKL_VALUE n{};
+    n.i = static_cast<int>(options.top);
+    int filterId = 0;
+    if (vkl_create_filter(client, views[2].viewId, &cpu, VKL_FILTER_TOP_N, &n, 1, VKL_DI_TYPE_TOP_N, &filterId) != 0) {
+      std::fprintf(stderr, "vkl_monitor: cannot create the top-%ld filter\n", options.top);
+      ok = false;
+    }
+  }
+  const bool redraw = isatty(STDOUT_FILENO) == 1;
+  for (long round = 1; ok && !g_stop && (options.rounds == 0 || round <= options.rounds); ++round) {
+    if (round > 1) Pause(options.interval);
+    if (g_stop) break;
     if (vkl_refresh_ex(client, 0) != 0) {
       std::fprintf(stderr, "vkl_monitor: the refresh failed\n");
       ok = false;
       break;
     }
-    std::printf("=== refresh %ld of %ld ===\n\n", round, rounds);
+    PrintRound(redraw, round, options.rounds, user);
     for (const Monitored& m : views) PrintView(client, m);
     std::fflush(stdout);
   }
@@ -427,22 +508,23 @@ int Monitor(long interval, long rounds, bool sample) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long interval = 1;
-  long rounds = 3;
-  bool sample = false;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(arg, "--help") == 0) {
       Usage(stdout);
       return 0;
     }
     if (std::strcmp(arg, "--once") == 0) {
-      rounds = 1;
+      options.rounds = 1;
     } else if (std::strcmp(arg, "--sample") == 0) {
-      sample = true;
-    } else if (std::strcmp(arg, "--interval") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 0, 3600, &interval)) {
+      options.sample = true;
+    } else if (std::strcmp(arg, "--interval") == 0 && NumberOf(next, 0, 3600, &options.interval)) {
       ++i;
-    } else if (std::strcmp(arg, "--rounds") == 0 && i + 1 < argc && NumberOf(argv[i + 1], 1, 100000, &rounds)) {
+    } else if (std::strcmp(arg, "--rounds") == 0 && NumberOf(next, 0, 100000, &options.rounds)) {
+      ++i;
+    } else if (std::strcmp(arg, "--top") == 0 && NumberOf(next, 1, 10000, &options.top)) {
       ++i;
     } else {
       std::fprintf(stderr, "vkl_monitor: bad option %s\n\n", arg);
@@ -450,6 +532,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  CatchStopSignals();
   char* version = nullptr;
   if (VKL_Get_Version(&version) != 0 || !version) {
     std::fprintf(stderr, "vkl_monitor: cannot read the library version\n");
@@ -457,5 +540,5 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", version);
   std::free(version);
-  return Monitor(interval, rounds, sample);
+  return Monitor(options);
 }
