@@ -12,9 +12,15 @@
 // region: it is the catalog's work, not the merge's.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/access/OVCommandHandler.h"
@@ -160,6 +166,8 @@ BENCHMARK(BM_ViewMergeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 // own, or with repetitions the median of them.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -186,13 +194,68 @@ public:
     }
 };
 
+// A Google Benchmark flag as the library itself takes it: the last
+// --name=value on the command line, else the environment variable NAME in
+// capitals, else the default. A bare --name stands for "true".
+std::string FlagValue(int argc, char** argv, std::string_view name, const char* fallback)
+{
+    std::string value;
+    bool given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.size() < 2 + name.size() || arg.substr(0, 2) != "--" || arg.substr(2, name.size()) != name)
+            continue;
+        arg.remove_prefix(2 + name.size());
+        if (arg.empty()) {
+            value = "true";
+        } else if (arg.front() == '=') {
+            value = arg.substr(1);
+        } else {
+            continue;
+        }
+        given = true;
+    }
+    if (given) return value;
+    std::string env(name);
+    for (char& c : env) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char* fromEnv = std::getenv(env.c_str());
+    return fromEnv != nullptr ? fromEnv : fallback;
+}
+
+bool IsTrue(const std::string& v) { return v == "true" || v == "yes" || v == "1" || v == "t" || v == "y"; }
+
+// The console display's options from --benchmark_color (auto: only on a
+// terminal) and --benchmark_counters_tabular, as the default display has them.
+benchmark::ConsoleReporter::OutputOptions ConsoleOptions(int argc, char** argv)
+{
+    const std::string color = FlagValue(argc, argv, "benchmark_color", "auto");
+    const char* term = std::getenv("TERM");
+    const bool colored = color == "auto" ? isatty(STDOUT_FILENO) == 1 && term != nullptr && std::string_view(term) != "dumb"
+                                         : IsTrue(color);
+    int options = benchmark::ConsoleReporter::OO_None;
+    if (colored) options |= benchmark::ConsoleReporter::OO_Color;
+    if (IsTrue(FlagValue(argc, argv, "benchmark_counters_tabular", "false")))
+        options |= benchmark::ConsoleReporter::OO_Tabular;
+    return static_cast<benchmark::ConsoleReporter::OutputOptions>(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Read before Initialize, which takes the library's flags out of argv.
+    const bool console = FlagValue(argc, argv, "benchmark_format", "console") == "console";
+    const auto options = ConsoleOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    // Only the console display carries the closing ratio tables; json and
+    // csv are the library's own output, untouched, for tools that read it.
+    if (!console) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    SummaryReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!mergeNs.empty()) std::printf("\n%10s %14s %14s %8s\n", "rows", "merge (us)", "floor (us)", "ratio");
