@@ -503,7 +503,9 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
  *    returns 10 (or the function's own failure value); ids are never reused.
  */
 
-/* A new client of API version 11.1 (not yet connected) in *clientId. */
+/* A new client of API version 11.1 (not yet connected) in *clientId. The
+ * callback is required: a null callback or clientId gives 1 and no client,
+ * with nothing reported. */
 VKL_API int vkl_connect_alloc(VKL_CALLBACK callback, int *clientId);
 /* A new client of API version before 11.1, connected on success. A null
  * password or interfaces file stands for an empty text. Failures met before
