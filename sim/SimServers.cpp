@@ -307,4 +307,8 @@ void registerKinds(World& world) {
     nr::registerKind(kCorvathKind, corvathFactory(world));
 }
 
+void installBuiltinKinds() {
+    nr_set_builtin_kinds([] { registerKinds(defaultWorld()); });
+}
+
 }  // namespace sim

@@ -45,6 +45,11 @@ nr::EndpointFactory corvathFactory(World& world, Params params = {});
 
 // Registers the three kinds, served from world.
 void registerKinds(World& world);
+// Makes the three kinds, served from the default world, nr's built-in
+// kinds: registered the first time nr needs a kind (at once when it already
+// has). The library's process set-up calls it; so may a program or test
+// that reaches nr without it. Calling it again does nothing.
+void installBuiltinKinds();
 
 }  // namespace sim
 

@@ -6,8 +6,9 @@
 // Servers are found by name: first among those registered in code
 // (registerServer), then in the interfaces file, whose lines read
 //     NAME KIND key=value ...
-// and name an endpoint kind registered with registerKind. nr calls
-// nr_register_builtin_kinds() once, the first time it needs a kind.
+// and name an endpoint kind registered with registerKind. The kinds that
+// come with the system are registered from above nr (nr_set_builtin_kinds);
+// nr calls nr_register_builtin_kinds() once, the first time it needs a kind.
 //
 // Time inside nr comes from one clock that tests may switch to virtual time,
 // so that delays and time-outs cost no wall time.
@@ -218,8 +219,12 @@ class ScriptedEndpoint : public Endpoint {
 
 }  // namespace nr
 
-// Registers the endpoint kinds that come with the system; nr calls it once,
-// the first time it needs a kind.
+// Installs the registrar of the endpoint kinds that come with the system;
+// the first one installed stays. It runs once: the first time nr needs a
+// kind, or at once when nr already has.
+void nr_set_builtin_kinds(void (*registrar)());
+// Runs the installed registrar unless it has run; nr calls it once, the
+// first time it needs a kind.
 void nr_register_builtin_kinds();
 
 #endif  // NR_ENDPOINT_H

@@ -15,6 +15,7 @@
 #include "src/access/ServerControl.h"
 #include "src/client/CorvathRequests.h"
 #include "src/client/DataCenter.h"
+#include "src/collect/CacheLiveView.h"
 #include "src/collect/Counters.h"
 #include "src/core/Catalog.h"
 #include "src/core/Trace.h"
@@ -168,7 +169,7 @@ int DataCenter::CreateView(const VKL_DATAITEM* items, int count, const char* vie
   const int mode = serverControl_->GetServerMode();
   std::unique_ptr<View> view;
   if (mode == VKL_SERVER_MODE_LIVE) {
-    view.reset(new (std::nothrow) LiveView(pairs.data(), pairCount, &cache_, counters_.get(), &error_));
+    view.reset(new (std::nothrow) CacheLiveView(pairs.data(), pairCount, &cache_, counters_.get(), &error_));
   } else if (mode == VKL_SERVER_MODE_HISTORICAL) {
     if (viewName == nullptr) return 1;
     view.reset(new (std::nothrow) HistoricalView(pairs.data(), pairCount, viewName, &error_));

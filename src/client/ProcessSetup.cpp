@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/os/ProcessMutex.h"
+#include "sim/SimServers.h"
 #include "src/client/ProcessState.h"
 #include "src/core/Catalog.h"
 #include "src/core/Trace.h"
@@ -158,6 +159,9 @@ std::string MakeProcessMutexName() {
 
 int ProcessSetUp(const SetupRequest& request) {
   trace(TRACE_MSG, "MSG: Inside ProcessSetUp()\n");
+  // The simulated servers are the kinds an interfaces file names on this
+  // system; nr registers them the first time it needs a kind.
+  sim::installBuiltinKinds();
   std::string name;
   try {
     name = MakeProcessMutexName();

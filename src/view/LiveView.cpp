@@ -14,24 +14,9 @@ LiveView::LiveView(Error* error) : View(error)
     trace(TRACE_MSG, "MSG: Inside LiveView::LiveView");
 }
 
-LiveView::LiveView(VKL_DATAITEM* items, int32_t count, Cache* cache, Counters* counters,
-                   Error* error)
-    : View(items, count, error), cache_(cache), counters_(counters)
-{
-    trace(TRACE_MSG, "MSG: Inside LiveView::LiveView");
-    cacheCatalog_ = MakeCacheLiveViewCatalog(cache);
-    catalog_ = cacheCatalog_.get();
-    if (cache != nullptr && catalog_ == nullptr) {
-        SetConstructed(0);
-        ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
-        return;
-    }
-    Build(items, count);
-}
-
-LiveView::LiveView(VKL_DATAITEM* items, int32_t count, LiveViewCatalog* catalog, Cache* cache,
-                   Counters* counters, Error* error)
-    : View(items, count, error), catalog_(catalog), cache_(cache), counters_(counters)
+LiveView::LiveView(VKL_DATAITEM* items, int32_t count, LiveViewCatalog* catalog, ViewCatalog* tables,
+                   ViewCounters* counters, Error* error)
+    : View(items, count, error), catalog_(catalog), tables_(tables), counters_(counters)
 {
     trace(TRACE_MSG, "MSG: Inside LiveView::LiveView");
     Build(items, count);
@@ -41,7 +26,7 @@ void LiveView::Build(VKL_DATAITEM* items, int32_t count)
 {
     SetConstructed(0);
     if (count < 1 || GetNumDataItems() != static_cast<uint32_t>(count)) return;
-    viewTable_.reset(new (std::nothrow) ViewTable(cache_, GetPtrError()));
+    viewTable_.reset(new (std::nothrow) ViewTable(tables_, GetPtrError()));
     if (!viewTable_) {
         ReportError(VKL_ERR_NO_MEMORY, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
         return;

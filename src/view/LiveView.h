@@ -17,10 +17,8 @@
 #include "src/view/MasterTable.h"
 #include "src/view/StatementGroup.h"
 #include "src/view/View.h"
+#include "src/view/ViewCatalog.h"
 #include "src/view/ViewTable.h"
-
-class Cache;
-class Counters;
 
 // Function ids of the live view's reports.
 inline constexpr int32_t FID_LIVEVIEW_CLASSIFY = 111;
@@ -39,13 +37,12 @@ public:
     explicit LiveView(Error* error);
     // A client's view: builds the view table and classifies the items
     // (sorting the caller's array by name id); IsConstructed() tells
-    // whether all of it succeeded. cache and counters are the client's and
-    // are not owned.
-    LiveView(VKL_DATAITEM* items, int32_t count, Cache* cache, Counters* counters, Error* error);
-    // The same, with classification reading catalog (not owned) in place
-    // of the cache.
-    LiveView(VKL_DATAITEM* items, int32_t count, LiveViewCatalog* catalog, Cache* cache,
-             Counters* counters, Error* error);
+    // whether all of it succeeded. Classification reads catalog, each
+    // refresh's load reads tables and counters: the client's catalog cache
+    // and counter set behind the view's own interfaces. None is owned; any
+    // may be null (a client without counters, a test without a cache).
+    LiveView(VKL_DATAITEM* items, int32_t count, LiveViewCatalog* catalog, ViewCatalog* tables,
+             ViewCounters* counters, Error* error);
     ~LiveView() override;
 
     int32_t ClassifyDataItems(VKL_DATAITEM* items, int32_t count) override;
@@ -69,8 +66,8 @@ public:
     int32_t ApplyAlarms(AlarmClientContext* context, int32_t flag) override;
 
     ViewTable* GetPtrViewTable() const { return viewTable_.get(); }
-    Cache* GetPtrCache() const { return cache_; }
-    Counters* GetPtrCounters() const { return counters_; }
+    ViewCatalog* GetPtrTables() const { return tables_; }
+    ViewCounters* GetPtrCounters() const { return counters_; }
 
     // Points each requested item's current list at its view-table twin's;
     // items without a twin are left. UnMapViewDIs clears them all.
@@ -122,7 +119,7 @@ public:
     static int32_t SummaryTypeOfCommand(const std::string& command);
 
 private:
-    // What both client constructors do once the catalog is known.
+    // What the client constructor does once the view's items are copied.
     void Build(VKL_DATAITEM* items, int32_t count);
     // The steps of ClassifyDataItems once its arguments are checked.
     int32_t Classify(VKL_DATAITEM* items, int32_t count);
@@ -133,10 +130,9 @@ private:
                       std::vector<std::string> queries, int32_t queryType,
                       const LiveItemTable& items);
 
-    std::unique_ptr<LiveViewCatalog> cacheCatalog_;  // over cache_, when made here
-    LiveViewCatalog* catalog_ = nullptr;             // not owned
-    Cache* cache_ = nullptr;              // not owned
-    Counters* counters_ = nullptr;        // not owned
+    LiveViewCatalog* catalog_ = nullptr;  // not owned
+    ViewCatalog* tables_ = nullptr;       // not owned
+    ViewCounters* counters_ = nullptr;    // not owned
     std::unique_ptr<ViewTable> viewTable_;
     std::unique_ptr<StatementGroup> libraryGroup_;
     std::unique_ptr<StatementGroup> velkorGroup_;

@@ -3,11 +3,10 @@
 // new summary ids, the instances of the data caches, devices and engines
 // that per-instance counters are enabled for, and the load flags of the
 // catalog tables the view needs. The catalog cache answers through one of
-// these (tests answer with a small fake).
+// these, made in src/collect (tests answer with a small fake).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class LiveViewCatalog {
@@ -38,9 +37,3 @@ public:
     virtual void SetLoadPacketSizeData(int32_t flag) = 0;
     virtual void SetLoadMaxSqlTextData(int32_t flag) = 0;
 };
-
-class Cache;
-
-// The client's catalog cache as classification reads it; null when it
-// cannot be made. The cache is not owned and must outlive the answer.
-std::unique_ptr<LiveViewCatalog> MakeCacheLiveViewCatalog(Cache* cache);

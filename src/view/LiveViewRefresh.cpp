@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "src/collect/Counters.h"
 #include "src/core/Catalog.h"
 #include "src/core/Trace.h"
 #include "src/view/Alarm.h"
@@ -15,20 +14,6 @@
 #include "src/view/ViewCatalog.h"
 
 namespace {
-
-// The view table reads counter values through this narrow face of the
-// client's counter set.
-class CounterValues : public ViewCounters {
-public:
-    explicit CounterValues(Counters* counters) : counters_(counters) {}
-    int32_t FillDataItemWithValues(DataItem* item) override
-    {
-        return counters_->FillDataItemWithValues(item) != 0 ? 1 : 0;
-    }
-
-private:
-    Counters* counters_;
-};
 
 // The data buffer's column kind of a data type; 0 for a type it has none
 // for.
@@ -62,17 +47,12 @@ int32_t LiveView::LoadDataItems(ServerControl* serverControl)
     if (!viewTable_) return 1;
     // A client without a counter set has none to read; a view that needs
     // counters was refused when it was made.
-    std::unique_ptr<CounterValues> counters;
-    if (counters_ != nullptr) {
-        counters.reset(new (std::nothrow) CounterValues(counters_));
-        if (!counters) return 1;
-    }
-    return viewTable_->LoadDataItems(cache_, counters.get(), serverControl) != 0 ? 1 : 0;
+    return viewTable_->LoadDataItems(tables_, counters_, serverControl) != 0 ? 1 : 0;
 }
 
 int32_t LiveView::CalculateDataItems()
 {
-    if (viewTable_) viewTable_->CalculateDataItems(cache_);
+    if (viewTable_) viewTable_->CalculateDataItems(tables_);
     return 0;
 }
 

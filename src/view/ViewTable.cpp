@@ -55,7 +55,7 @@ bool IsValueKind(int kind)
 
 }  // namespace
 
-ViewTable::ViewTable(Cache* cache, Error* error) : Base(error), cache_(cache) {}
+ViewTable::ViewTable(ViewCatalog* catalog, Error* error) : Base(error), catalog_(catalog) {}
 
 // Out of line: the member types of the lists are complete here.
 ViewTable::~ViewTable()

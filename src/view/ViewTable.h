@@ -26,8 +26,6 @@
 #include "src/core/MemberLists.h"
 #include "src/core/VKLTable.h"
 
-class Cache;
-class Counters;
 class DataItem;
 class DataItemLiteList;
 class ServerControl;
@@ -62,9 +60,9 @@ inline constexpr int32_t VT_ROW_DELETE = 2;
 
 class ViewTable : public Base {
 public:
-    // cache is the client's catalog for a view's table, null for the
-    // catalog's own tables.
-    ViewTable(Cache* cache, Error* error);
+    // catalog is what a view's table reads the client's catalog through
+    // (not owned), null for the catalog's own tables.
+    ViewTable(ViewCatalog* catalog, Error* error);
     ~ViewTable();
     ViewTable(const ViewTable&) = delete;
     ViewTable& operator=(const ViewTable&) = delete;
@@ -105,7 +103,7 @@ public:
     DataItemList* GetPtrDataItemList() { return &dataItems_; }
     const DataItemList* GetPtrDataItemList() const { return &dataItems_; }
     SummaryList* GetPtrSummaryList() { return &summaries_; }
-    Cache* GetPtrCache() const { return cache_; }
+    ViewCatalog* GetPtrCatalog() const { return catalog_; }
 
     int32_t GetViewId() const { return viewId_; }
     void SetViewId(int32_t id) { viewId_ = id; }
@@ -170,10 +168,6 @@ public:
     // catalog (the client's cache, or a stand-in).
     int32_t LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, ServerControl* serverControl);
     int32_t CalculateDataItems(ViewCatalog* catalog);
-    // The same with the client's catalog cache.
-    int32_t LoadDataItems(Cache* cache, ViewCounters* counters, ServerControl* serverControl);
-    int32_t LoadDataItems(Cache* cache, Counters* counters, ServerControl* serverControl);
-    int32_t CalculateDataItems(Cache* cache);
 
     // The catalog's merges.
     int32_t InsertCRT(VKLTable* resultTable);
@@ -249,7 +243,7 @@ private:
     int32_t impliedConnectTime_ = 0;
     double sampleCpuTotal_ = 0;
     double sessionCpuTotal_ = 0;
-    Cache* cache_ = nullptr;  // not owned
+    ViewCatalog* catalog_ = nullptr;  // not owned
     std::vector<uint32_t> rowRetry_;
     uint32_t rowCount_ = 0;
     // Where the next search is likely to land: rows mostly arrive in key

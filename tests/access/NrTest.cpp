@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -445,6 +446,35 @@ TEST_F(NrDirectoryTest, WithoutAFileTheDirectoryIsOrvaneInterfaces) {
   ::setenv("ORVANE", dir_.c_str(), 1);
   open("FILESRV");
   EXPECT_EQ(entries_.size(), 1u);
+}
+
+// nr learns the kinds the system brings only from the registrar installed
+// above it: once, the first time nr needs a kind or at once when it already
+// has; the first registrar installed stays.
+int builtinRuns = 0;
+void RegisterLateKind() {
+  ++builtinRuns;
+  nr::registerKind("late-kind", [](const nr::ServerEntry &) { return std::make_shared<nr::ScriptedEndpoint>(); });
+}
+void RegisterNothing() { ADD_FAILURE() << "a second registrar ran"; }
+
+TEST_F(NrDirectoryTest, BuiltInKindsComeFromTheRegistrarInstalledAbove) {
+  std::ofstream(dir_ + "/interfaces", std::ios::app) << "LATESRV late-kind\n";
+  std::string path = dir_ + "/interfaces";
+  ASSERT_EQ(nr_config(ctx_, NR_SET, NR_PROP_IFILE, path.data(), NR_NULLTERM, nullptr), NR_SUCCEED);
+  NR_CONNECTION *c = alloc();
+  EXPECT_EQ(nr_connect(c, "LATESRV", NR_NULLTERM), NR_FAIL);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back().rfind("C" + std::to_string(NR_MSG_UNKNOWN_KIND) + ":", 0), 0u);
+
+  nr_set_builtin_kinds(RegisterLateKind);
+  EXPECT_EQ(builtinRuns, 1);
+  nr_set_builtin_kinds(RegisterNothing);
+  nr_register_builtin_kinds();
+  EXPECT_EQ(builtinRuns, 1);
+  open("LATESRV");
+  EXPECT_EQ(builtinRuns, 1);
+  nr::unregisterKind("late-kind");
 }
 
 TEST_F(NrTest, ChallengedLoginNeedsTheConfiguredKey) {

@@ -618,6 +618,8 @@ TEST_F(ServerControlTest, HistoricalAcceptsOnlyItsOwnPair) {
 
 TEST_F(ServerControlTest, ShippedInterfacesFileReachesTheBuiltInServers) {
     nr::clearServers();
+    // Below the client nobody registers the simulation's kinds with nr.
+    sim::registerKinds(sim::defaultWorld());
     const char* src = std::getenv("VKL_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     const std::string ifile = std::string(src) + "/sim/interfaces";

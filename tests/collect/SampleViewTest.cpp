@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/collect/Cache.h"
+#include "src/collect/CacheCatalog.h"
+#include "src/collect/CacheLiveView.h"
 #include "src/core/DataItemIds.h"
 #include "src/view/DataItem.h"
 #include "src/view/LiveView.h"
@@ -30,8 +32,9 @@ class SampleViewTest : public ::testing::Test {
     for (const CacheLoadFlagInfo& f : kCacheLoadFlags) cache.SetLoadFlag(f.flag, 0);
     cache.IncrementRefreshCount();
     ASSERT_EQ(cache.Load(nullptr), 0);
-    ASSERT_EQ(view.GetPtrViewTable()->LoadDataItems(&cache, static_cast<ViewCounters*>(nullptr), nullptr), 0);
-    ASSERT_EQ(view.GetPtrViewTable()->CalculateDataItems(&cache), 0);
+    CacheCatalog catalog(&cache);
+    ASSERT_EQ(view.GetPtrViewTable()->LoadDataItems(&catalog, static_cast<ViewCounters*>(nullptr), nullptr), 0);
+    ASSERT_EQ(view.GetPtrViewTable()->CalculateDataItems(&catalog), 0);
   }
   std::vector<std::string> Texts(LiveView& view, int32_t name) {
     DataItem* item = view.GetPtrViewTable()->GetPtrDataItem(name, S1);
@@ -53,7 +56,7 @@ TEST_F(SampleViewTest, DataCaches) {
                           {VKL_NAME_DATA_CACHE_HIT, S1},
                           {VKL_NAME_DATA_CACHE_SIZE, S1},
                           {VKL_NAME_DATA_CACHE_EFFICIENCY, S1}};
-  LiveView view(items, 4, &cache, nullptr, reporter.error());
+  CacheLiveView view(items, 4, &cache, nullptr, reporter.error());
   ASSERT_EQ(view.IsConstructed(), 1);
   for (int n = 1; n <= 4; ++n) {
     Refresh(view);
@@ -67,7 +70,7 @@ TEST_F(SampleViewTest, DataCaches) {
 // A process view gets KPID implied, which the sample data serves as well.
 TEST_F(SampleViewTest, Processes) {
   VKL_DATAITEM items[] = {{VKL_NAME_SPID, S1}, {VKL_NAME_CUR_APP_NAME, S1}};
-  LiveView view(items, 2, &cache, nullptr, reporter.error());
+  CacheLiveView view(items, 2, &cache, nullptr, reporter.error());
   ASSERT_EQ(view.IsConstructed(), 1);
   ViewTable* table = view.GetPtrViewTable();
   ASSERT_NE(table->GetPtrDataItem(VKL_NAME_KPID, S1), nullptr);
@@ -87,7 +90,7 @@ TEST_F(SampleViewTest, Processes) {
 TEST_F(SampleViewTest, ServerWideValues) {
   VKL_DATAITEM items[] = {{VKL_NAME_CUR_STMT_BATCH_TEXT_ENABLED, S1}, {VKL_NAME_THREAD_EXCEEDED_MAX, S1},
                           {VKL_NAME_ZARNEX_SERVER_NAME, S1}, {VKL_NAME_TIMESTAMP, S1}};
-  LiveView view(items, 4, &cache, nullptr, reporter.error());
+  CacheLiveView view(items, 4, &cache, nullptr, reporter.error());
   ASSERT_EQ(view.IsConstructed(), 1);
   for (int n = 1; n <= 4; ++n) {
     Refresh(view);

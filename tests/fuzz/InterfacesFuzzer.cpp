@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     int32_t msgno = 0;
     std::string text;
-    // The built-in kinds register on first use; these replace them.
+    // Built-in kinds, where a registrar is installed, register on first
+    // use; these replace them.
     nr::detail::resolve("NONE", "/nonexistent", msgno, text);
     for (const char* kind : {"velkor-sim", "zarnex-sim", "corvath-sim"}) nr::registerKind(kind, ReadKeys);
     return true;

@@ -1,4 +1,4 @@
-#include "src/view/CacheCatalog.h"
+#include "src/collect/CacheCatalog.h"
 
 #include "src/collect/Cache.h"
 #include "src/collect/CacheMember.h"
@@ -59,25 +59,6 @@ double CacheCatalog::GetElapsedTime() { return cache_ != nullptr ? cache_->GetCl
 VKL_DATETIME CacheCatalog::GetServerTime()
 {
     return cache_ != nullptr ? cache_->GetClock().GetRawTime() : VKL_DATETIME{0, 0};
-}
-
-int32_t ViewTable::LoadDataItems(Cache* cache, ViewCounters* counters, ServerControl* serverControl)
-{
-    CacheCatalog catalog(cache);
-    return LoadDataItems(static_cast<ViewCatalog*>(&catalog), counters, serverControl);
-}
-
-int32_t ViewTable::CalculateDataItems(Cache* cache)
-{
-    CacheCatalog catalog(cache);
-    return CalculateDataItems(static_cast<ViewCatalog*>(&catalog));
-}
-
-int32_t ViewTable::LoadDataItems(Cache* cache, Counters* counters, ServerControl* serverControl)
-{
-    CacheCatalog catalog(cache);
-    CountersSource source(counters);
-    return LoadDataItems(static_cast<ViewCatalog*>(&catalog), counters != nullptr ? &source : nullptr, serverControl);
 }
 
 int32_t CountersSource::FillDataItemWithValues(DataItem* item)

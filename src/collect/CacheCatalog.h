@@ -1,4 +1,5 @@
-// The client's catalog cache as a view table reads it.
+// The client's catalog cache and counters as a view table reads them: the
+// view declares what it asks, and these answer it from src/collect.
 #pragma once
 
 #include "src/view/ViewCatalog.h"
