@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class SummaryIdPool;
+
 class LiveViewCatalog {
 public:
     virtual ~LiveViewCatalog() = default;
@@ -20,6 +22,9 @@ public:
     virtual int32_t GetServerVersion() = 0;
     // The next summary id; 0 once they are exhausted.
     virtual int32_t GetNewSumId() = 0;
+    // The connection's summary ids, which a view gives back when it goes;
+    // null when the catalog keeps none (ids then come from GetNewSumId).
+    virtual std::shared_ptr<SummaryIdPool> GetSummaryIdPool() { return nullptr; }
 
     // The ids of the catalog's data caches (CACHE_ID of each row of its
     // data-cache table), devices and online engines, in catalog order.
