@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchClient.h"
 #include "vkl.h"
 
 namespace {
@@ -35,37 +36,10 @@ std::string CycleInterfaces() {
     return path;
 }
 
-int Quiet(int, int, void*) { return 0; }
+using bench::EndClient;
+using bench::kItems;
 
-const VKL_DATAITEM kItems[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE}};
-
-// A connected live client; 0 when it cannot be made.
-int ConnectedClient(const std::string& interfaces) {
-    int id = 0;
-    if (vkl_connect_alloc(Quiet, &id) != 0) return 0;
-    const char* text = "VC_VKR";
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &text, -1, nullptr);
-    text = "monitor";
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &text, -1, nullptr);
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_PASSWORD, &text, -1, nullptr);
-    text = interfaces.c_str();
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_IFILE, &text, -1, nullptr);
-    int mode = VKL_SERVER_MODE_LIVE;
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
-    if (vkl_connect_ex(id) != 0) {
-        vkl_connect_drop(id);
-        return 0;
-    }
-    return id;
-}
-
-void EndClient(int id) {
-    vkl_close(id, nullptr);
-    vkl_connect_drop(id);
-}
+int ConnectedClient(const std::string& interfaces) { return bench::ConnectLiveClient("VC_VKR", interfaces); }
 
 bool Cycle(int id) {
     int view = 0;
