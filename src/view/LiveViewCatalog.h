@@ -1,6 +1,6 @@
 // What a live view's classification reads of the client's catalog cache and
 // switches on in it: the sample-data property, the server's version code,
-// new summary ids, the instances of the data caches, devices and engines
+// summary ids, the instances of the data caches, devices and engines
 // that per-instance counters are enabled for, and the load flags of the
 // catalog tables the view needs. The catalog cache answers through one of
 // these (tests answer with a small fake).
