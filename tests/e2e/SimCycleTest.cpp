@@ -1,7 +1,8 @@
-// A long-running application that connects and closes again and again
-// against the simulated servers stays flat in memory: nothing the library
-// or the servers keep grows with the cycles, and a run that did not ask for
-// the servers' record leaves none.
+// A long-running application that connects and closes again and again, or
+// makes and drops views on one connection, against the simulated servers
+// stays flat in memory: nothing the library or the servers keep grows with
+// the cycles, and a run that did not ask for the servers' record leaves
+// none.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
