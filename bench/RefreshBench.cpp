@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClient.h"
 #include "platform/nr/nr.h"
 #include "platform/pw/pw.h"
 #include "sim/World.h"
@@ -40,37 +41,17 @@ std::string Interfaces(int64_t processes) {
     return path;
 }
 
-int Quiet(int, int, void*) { return 0; }
-
-const VKL_DATAITEM kItems[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE},
-                               {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE}};
+using bench::EndClient;
+using bench::kItems;
 
 // A connected client with the view; 0 when it cannot be made.
 int NewClient(const std::string& interfaces, int* view) {
-    int id = 0;
-    if (vkl_connect_alloc(Quiet, &id) != 0) return 0;
-    const char* text = "RB_VKR";
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &text, -1, nullptr);
-    text = "monitor";
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_USERNAME, &text, -1, nullptr);
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_PASSWORD, &text, -1, nullptr);
-    text = interfaces.c_str();
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_IFILE, &text, -1, nullptr);
-    int mode = VKL_SERVER_MODE_LIVE;
-    vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERMODE, &mode, 0, nullptr);
-    if (vkl_connect_ex(id) != 0 || vkl_create_view(id, kItems, 4, nullptr, view) != 0) {
-        vkl_close(id, nullptr);
-        vkl_connect_drop(id);
+    const int id = bench::ConnectLiveClient("RB_VKR", interfaces);
+    if (id != 0 && vkl_create_view(id, kItems, 4, nullptr, view) != 0) {
+        EndClient(id);
         return 0;
     }
     return id;
-}
-
-void EndClient(int id) {
-    vkl_close(id, nullptr);
-    vkl_connect_drop(id);
 }
 
 void BM_Refresh(benchmark::State& state) {

@@ -643,6 +643,10 @@ typedef int (*VKL_REFRESH_CALLBACK)(int clientId, void *userArg, const char *tex
  * view name is used in historical mode only. */
 VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM *items, int count, const char *viewName,
                             int *viewId);
+/* Drops a live view. The Velkor Server cannot switch off the summaries the
+ * view enabled; the next view of the connection that asks for the same
+ * summaries takes them over and starts them afresh, so its values begin at
+ * its creation and views made and dropped again and again cost no more. */
 VKL_API int vkl_drop_view(int clientId, int viewId);
 /* One sample of every view (clients made by vkl_connect; the callback is
  * required). sampleCount matters in playback only. */

@@ -122,12 +122,11 @@ std::optional<nr::Steps> VelkorSummaries::answer(const SummaryFacts& facts, cons
     }
     if (text != "vkr_get_summary") return std::nullopt;
 
-    ++samples_;
-    const int32_t n = samples_;
     const int32_t engines = facts.engines > 0 ? facts.engines : 1;
     const int32_t databases = facts.databases > 0 ? facts.databases : 1;
     nr::Steps steps;
-    for (const auto& [id, s] : enabled_) {
+    for (auto& [id, s] : enabled_) {
+        const int32_t n = ++s.samples;
         nr::Rows out;
         out.columns.push_back(nr::column("summary_id", NR_TYPE_INT));
         std::vector<std::string> names{"summary_id"};

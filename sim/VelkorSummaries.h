@@ -22,8 +22,9 @@
 //   1 + k % databases (the database itself on database rows), procid and
 //   objid 1000 + k, engine_id k % engines, lock_type 1 + k % 11, lock_result
 //   1 + k % 3, stmt_num and line_num 1 + k % 4, batch_id and context_id k.
-// Result values are amounts of one sample; at a connection's n-th
-// "vkr_get_summary" (n from 1) column c of entity k reads
+// Result values are amounts of one sample, counted from the summary's
+// enable: at the n-th "vkr_get_summary" since the summary was last enabled
+// (n from 1) column c of entity k reads
 //   summaryWeight(c) * (k % 5 + 1) * n
 // and time (and time2) the seconds and microseconds of
 //   1 500 000 * (k % 5 + 1) * n microseconds.
@@ -63,6 +64,7 @@ struct EnabledSummary {
     int32_t id = 0;
     std::vector<std::string> columns;
     bool indexFilter = false;
+    int32_t samples = 0;  // answered since it was enabled
 };
 
 // True for a text that starts as a summary command does (the facts are
@@ -81,7 +83,6 @@ public:
 
 private:
     std::map<int32_t, EnabledSummary> enabled_;
-    int32_t samples_ = 0;
 };
 
 }  // namespace sim

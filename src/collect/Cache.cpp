@@ -9,6 +9,7 @@
 #include "src/core/Error.h"
 #include "src/core/Trace.h"
 #include "src/core/VKLTable.h"
+#include "src/view/SummaryIdPool.h"
 #include "vkl.h"
 
 namespace {
@@ -44,8 +45,19 @@ int Cache::Report(int code, int source, int functionId) const {
 }
 
 int32_t Cache::GetNewSumId() {
-  if (nextSumId_ == INT32_MAX) return 0;
-  return nextSumId_++;
+  const std::shared_ptr<SummaryIdPool> pool = GetSummaryIdPool();
+  return pool ? pool->TakeNew() : 0;
+}
+
+std::shared_ptr<SummaryIdPool> Cache::GetSummaryIdPool() {
+  if (!summaryIds_) {
+    try {
+      summaryIds_ = std::make_shared<SummaryIdPool>();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return summaryIds_;
 }
 
 int Cache::SetProperty(int property, const int* value) {

@@ -24,6 +24,7 @@
 
 class DataItem;
 class ServerControl;
+class SummaryIdPool;
 class VKLTable;
 class ViewTable;
 
@@ -121,6 +122,9 @@ class Cache : public Base {
 
   // The next summary id (0, 1, 2 ... after Initialize); 0 once exhausted.
   int32_t GetNewSumId();
+  // The summary ids of this connection, which the views give back when they
+  // go (Initialize starts a new set); null without memory.
+  std::shared_ptr<SummaryIdPool> GetSummaryIdPool();
   int32_t GetServerVersion() const { return versionCode_; }
   const std::string& GetServerName() const { return serverName_; }
   const std::string& GetVersionText() const { return versionText_; }
@@ -259,7 +263,9 @@ class Cache : public Base {
   std::string serverName_;
   std::string versionText_;
   int32_t versionCode_ = 0;
-  int32_t nextSumId_ = 0;
+  // Shared with the live views that took ids from it, so that a view that
+  // outlives its connection gives them back to that connection's set.
+  std::shared_ptr<SummaryIdPool> summaryIds_;
   // The data-cache names, their cursor and temporary tables are made once
   // per connection.
   bool cacheNamesRead_ = false;

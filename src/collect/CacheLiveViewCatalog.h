@@ -16,6 +16,7 @@ public:
     int32_t GetProperty(int32_t property) override { return cache_->GetProperty(property); }
     int32_t GetServerVersion() override { return cache_->GetServerVersion(); }
     int32_t GetNewSumId() override { return cache_->GetNewSumId(); }
+    std::shared_ptr<SummaryIdPool> GetSummaryIdPool() override { return cache_->GetSummaryIdPool(); }
 
     std::vector<int32_t> GetDataCacheIds() override;
     std::vector<int32_t> GetDeviceIds() override { return IdsOf(cache_->GetPtrDeviceList()); }

@@ -184,7 +184,7 @@ int Cache::Initialize(ServerControl* control) {
     if (f.flag != CacheLoad::PacketSize && f.flag != CacheLoad::MaxSqlText) SetLoadFlag(f.flag, 0);
   serverControl_ = control;
   refreshCount = 0;
-  nextSumId_ = 0;
+  summaryIds_.reset();
   versionCode_ = 0;
   clock_.Reset();
   cacheNamesRead_ = false;

@@ -8,6 +8,7 @@
 #include "src/core/Error.h"
 #include "src/core/Trace.h"
 #include "src/view/DataItem.h"
+#include "src/view/SummaryIdPool.h"
 
 LiveView::LiveView(Error* error) : View(error)
 {
@@ -39,6 +40,11 @@ LiveView::~LiveView()
     // The requested items read the view table's lists; they let go of them
     // before the table goes.
     UnMapViewDIs();
+    // The summaries stay enabled on the server; the next view that asks for
+    // one of them takes its id again.
+    if (summaryIds_) {
+        for (const auto& [summary, id] : takenSummaryIds_) summaryIds_->Give(summary, id);
+    }
     viewTable_.reset();
     libraryGroup_.reset();
     velkorGroup_.reset();

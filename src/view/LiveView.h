@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/view/LiveViewCatalog.h"
@@ -117,6 +118,10 @@ public:
                               const std::string& keyString);
     // The summary type of an enable-summary command, by the texts it holds.
     static int32_t SummaryTypeOfCommand(const std::string& command);
+    // The id to enable a summary under (its command's text apart from the
+    // id): one a dropped view of the connection used for the same summary,
+    // else a new one. The view gives it back when it goes.
+    int32_t TakeSummaryId(const std::string& summary);
 
 private:
     // What the client constructor does once the view's items are copied.
@@ -133,6 +138,9 @@ private:
     LiveViewCatalog* catalog_ = nullptr;  // not owned
     ViewCatalog* tables_ = nullptr;       // not owned
     ViewCounters* counters_ = nullptr;    // not owned
+    // The connection's summary ids and those this view took from them.
+    std::shared_ptr<SummaryIdPool> summaryIds_;
+    std::vector<std::pair<std::string, int32_t>> takenSummaryIds_;
     std::unique_ptr<ViewTable> viewTable_;
     std::unique_ptr<StatementGroup> libraryGroup_;
     std::unique_ptr<StatementGroup> velkorGroup_;

@@ -1,6 +1,6 @@
 // What a live view's classification reads of the client's catalog cache and
 // switches on in it: the sample-data property, the server's version code,
-// new summary ids, the instances of the data caches, devices and engines
+// summary ids, the instances of the data caches, devices and engines
 // that per-instance counters are enabled for, and the load flags of the
 // catalog tables the view needs. The catalog cache answers through one of
 // these, made in src/collect (tests answer with a small fake).
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class SummaryIdPool;
 
 class LiveViewCatalog {
 public:
@@ -19,6 +21,9 @@ public:
     virtual int32_t GetServerVersion() = 0;
     // The next summary id; 0 once they are exhausted.
     virtual int32_t GetNewSumId() = 0;
+    // The connection's summary ids, which a view gives back when it goes;
+    // null when the catalog keeps none (ids then come from GetNewSumId).
+    virtual std::shared_ptr<SummaryIdPool> GetSummaryIdPool() { return nullptr; }
 
     // The ids of the catalog's data caches (CACHE_ID of each row of its
     // data-cache table), devices and online engines, in catalog order.

@@ -1,6 +1,7 @@
 // The Velkor Server commands of a live view: one "vkr_enable summary" per
-// run of summary rows of one counter group, under a new summary id that
-// the view table learns with the summary's type, then one
+// run of summary rows of one counter group, under a summary id that the
+// view table learns with the summary's type (a dropped view's id for the
+// same summary, else a new one), then one
 // "vkr_enable counter" per counter row, or per data cache, device or
 // engine for the rows of a lookup group.
 #include <string>
@@ -10,6 +11,7 @@
 #include "src/core/Trace.h"
 #include "src/view/LiveView.h"
 #include "src/view/LiveViewCatalog.h"
+#include "src/view/SummaryIdPool.h"
 
 namespace {
 
@@ -128,6 +130,16 @@ int32_t LiveView::SummaryTypeOfCommand(const std::string& command)
     return SUMMARY_NONE;
 }
 
+int32_t LiveView::TakeSummaryId(const std::string& summary)
+{
+    if (catalog_ == nullptr) return 0;
+    if (!summaryIds_) summaryIds_ = catalog_->GetSummaryIdPool();
+    if (!summaryIds_) return catalog_->GetNewSumId();
+    const int32_t id = summaryIds_->Take(summary);
+    takenSummaryIds_.emplace_back(summary, id);
+    return id;
+}
+
 int32_t LiveView::ConstructVKRQuery(const LiveRowTable& rows, std::vector<std::string>& commands,
                                     const std::string& keyString)
 {
@@ -145,13 +157,16 @@ int32_t LiveView::ConstructVKRQuery(const LiveRowTable& rows, std::vector<std::s
             if (!counters.empty()) counters += MasterTable::Separator(1);
             counters += column;
         }
-        const int32_t summaryId = catalog_ != nullptr ? catalog_->GetNewSumId() : 0;
+        const std::string group = MasterTable::CounterGroup(rows[i].counterGroup);
+        const std::string columns =
+            MasterTable::Separator(1) + counters + keys + MasterTable::Where(rows[end - 1].where);
+        // The group and the columns say what the summary is; a zero byte
+        // cannot stand in either, so it keeps the two apart.
+        const int32_t summaryId = TakeSummaryId(group + '\0' + columns);
         std::string command = MasterTable::HeadStatement(MasterTable::kHeadSummary);
-        command += MasterTable::Separator(1);
-        command += MasterTable::CounterGroup(rows[i].counterGroup);
+        command += MasterTable::Separator(1) + group;
         command += MasterTable::Separator(1) + std::to_string(summaryId);
-        command += MasterTable::Separator(1) + counters + keys;
-        command += MasterTable::Where(rows[end - 1].where);
+        command += columns;
         const int32_t summaryType = SummaryTypeOfCommand(command);
         trace(TRACE_STMT, "STMT: %s", command.c_str());
         commands.push_back(std::move(command));

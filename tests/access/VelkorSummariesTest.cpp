@@ -163,6 +163,23 @@ TEST_F(SummaryConnection, AnIdEnabledAgainIsReplacedAndOtherTextsAreNotSummaryCo
   EXPECT_EQ(summaries_.enabled().size(), 1u);
 }
 
+TEST_F(SummaryConnection, ASummaryCountsItsSamplesFromItsEnable) {
+  // One row (entity 1, scale 2): count reads 2 * n at its n-th sample.
+  auto counts = [this] {
+    std::vector<int32_t> out;
+    for (const nr::Rows& t : Sample()) out.push_back(t.rows.empty() ? -1 : IntOf(t.rows[0][1]));
+    return out;
+  };
+  Enable("vkr_enable summary, Locks, 4, count");
+  EXPECT_EQ(counts(), (std::vector<int32_t>{2}));
+  EXPECT_EQ(counts(), (std::vector<int32_t>{4}));
+  Enable("vkr_enable summary, Locks, 5, count");
+  EXPECT_EQ(counts(), (std::vector<int32_t>{6, 2}));
+  // Enabled again under its id, a summary starts again.
+  Enable("vkr_enable summary, Locks, 4, count");
+  EXPECT_EQ(counts(), (std::vector<int32_t>{2, 4}));
+}
+
 TEST(VelkorSummariesEmpty, ASampleWithoutSummariesSucceedsWithNoTable) {
   sim::VelkorSummaries s;
   auto steps = s.answer(sim::SummaryFacts{}, "vkr_get_summary");

@@ -9,6 +9,7 @@
 #include "src/collect/Cache.h"
 #include "src/core/DataItemIds.h"
 #include "src/view/DataItem.h"
+#include "src/view/SummaryIdPool.h"
 #include "src/view/ViewTable.h"
 #include "tests/collect/CacheScript.h"
 
@@ -383,6 +384,33 @@ TEST(CacheSummaryIds, CountFromZeroAndStopAtTheEnd) {
   for (int i = 0; i < 5; ++i) cache.GetNewSumId();
   cache.Initialize(nullptr);
   EXPECT_EQ(cache.GetNewSumId(), 0);
+}
+
+TEST(CacheSummaryIds, AnIdGivenBackIsTakenAgainForTheSameSummaryOnTheSameConnectionOnly) {
+  Reporter reporter;
+  Cache cache(nullptr, reporter.error());
+  const std::shared_ptr<SummaryIdPool> pool = cache.GetSummaryIdPool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->Take("locks"), 0);
+  EXPECT_EQ(pool->Take("page io"), 1);
+  EXPECT_EQ(pool->Take("locks"), 2);  // both views alive
+  pool->Give("locks", 0);
+  pool->Give("locks", 2);
+  EXPECT_EQ(pool->Take("page io"), 3);  // another summary
+  const int32_t again = pool->Take("locks");
+  EXPECT_TRUE(again == 0 || again == 2) << again;
+  EXPECT_EQ(pool->Take("locks"), 2 - again);
+  EXPECT_EQ(cache.GetNewSumId(), 4);
+  pool->Give("cpu", 4);
+  // A new connection starts from nothing; a view of the old one that goes
+  // later gives its ids back to the old one's.
+  cache.Initialize(nullptr);
+  const std::shared_ptr<SummaryIdPool> next = cache.GetSummaryIdPool();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, pool);
+  pool->Give("page io", 3);
+  EXPECT_EQ(next->Take("cpu"), 0);
+  EXPECT_EQ(next->Take("page io"), 1);
 }
 
 }  // namespace

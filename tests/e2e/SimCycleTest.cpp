@@ -1,7 +1,8 @@
-// A long-running application that connects and closes again and again
-// against the simulated servers stays flat in memory: nothing the library
-// or the servers keep grows with the cycles, and a run that did not ask for
-// the servers' record leaves none.
+// A long-running application that connects and closes again and again, or
+// makes and drops views on one connection, against the simulated servers
+// stays flat in memory: nothing the library or the servers keep grows with
+// the cycles, and a run that did not ask for the servers' record leaves
+// none.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -36,9 +37,10 @@ size_t Resident() {
 
 struct Kind {
   const char* name;
-  // One connect and close; true when both succeeded.
+  // One cycle; true when every call of it succeeded.
   bool (*cycle)(int client);
   int mode;  // of the 11.1 client the cycles reuse; -1 for none
+  bool connected;  // the client is connected once, before the cycles
 };
 
 bool Stepwise(int client) {
@@ -54,10 +56,23 @@ bool OneCall(int) {
   return vkl_disconnect(id) == 0;
 }
 
+// A process view with two summaries, made, refreshed once and dropped: a
+// monitor whose user switches between views.
+bool ViewMadeAndDropped(int client) {
+  const VKL_DATAITEM items[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},
+                                {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE},
+                                {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SESSION}};
+  int view = 0;
+  if (vkl_create_view(client, items, 3, nullptr, &view) != 0) return false;
+  const bool refreshed = vkl_refresh_ex(client, 0) == 0;
+  return vkl_drop_view(client, view) == 0 && refreshed;
+}
+
 const Kind kKinds[] = {
-    {"Live", Stepwise, VKL_SERVER_MODE_LIVE},
-    {"Historical", Stepwise, VKL_SERVER_MODE_HISTORICAL},
-    {"OneCall", OneCall, -1},
+    {"Live", Stepwise, VKL_SERVER_MODE_LIVE, false},
+    {"Historical", Stepwise, VKL_SERVER_MODE_HISTORICAL, false},
+    {"OneCall", OneCall, -1, false},
+    {"LiveViews", ViewMadeAndDropped, VKL_SERVER_MODE_LIVE, true},
 };
 
 void PrintTo(const Kind& k, std::ostream* out) { *out << k.name; }
@@ -75,6 +90,9 @@ TEST_P(SimCycles, StayFlatAndLeaveNoRecord) {
     client = NewClient(k.mode == VKL_SERVER_MODE_LIVE ? "VELKOR_SIM" : "CORVATH_SIM", "monitor",
                        "monitor", k.mode);
     ASSERT_NE(client, 0);
+    if (k.connected) {
+      ASSERT_EQ(vkl_connect_ex(client), 0) << Dump();
+    }
   }
   // The first cycles settle what is made once (process set-up, the
   // servers' model, the allocator's pools).
@@ -90,9 +108,13 @@ TEST_P(SimCycles, StayFlatAndLeaveNoRecord) {
   RecordProperty("cycles", n);
   RecordProperty("heap_growth_bytes", std::to_string(heapGrowth));
   RecordProperty("resident_growth_bytes", std::to_string(residentGrowth));
+  std::printf("%d cycles: heap %+ld B, resident %+ld B\n", n, heapGrowth, residentGrowth);
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(sim::defaultWorld().recordedEntries(), 0u);
   if (client != 0) {
+    if (k.connected) {
+      EXPECT_EQ(vkl_close(client, nullptr), 0);
+    }
     EXPECT_EQ(vkl_connect_drop(client), 0);
   }
   // Sanitizers keep freed memory aside for a while, so only a plain build

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -232,6 +233,116 @@ TEST_P(ViewRefresh, TheBatchHoldsEveryViewsStatementAndSummariesAndCountersAreAs
   sim::defaultWorld().clearLogs();
   ASSERT_EQ(vkl_refresh_ex(client_, 0), 0) << Dump();
   EXPECT_EQ(sim::defaultWorld().commands("VR_VKR"), (std::vector<std::string>{"vkr_get_counter"}));
+}
+
+// A view's values as the application reads them, a text per cell, by row.
+std::vector<std::vector<std::string>> Shown(int client, int view, const std::vector<VKL_DATAITEM>& items) {
+  int rows = -1;
+  EXPECT_EQ(vkl_get_row_count(client, view, &rows), 0) << Dump();
+  std::vector<std::vector<std::string>> shown;
+  for (int r = 0; r < rows; ++r) {
+    std::vector<std::string>& row = shown.emplace_back();
+    for (VKL_DATAITEM item : items) {
+      int type = 0;
+      VKL_VALUE v{};
+      EXPECT_EQ(vkl_get_dataitem_type(&item, &type), 0);
+      EXPECT_EQ(vkl_get_dataitem_value(client, view, &item, r, &v), 0) << Dump();
+      char text[64] = "";
+      if (type == 3) std::snprintf(text, sizeof text, "%.17g", v.d);
+      if (type == 4) std::snprintf(text, sizeof text, "%d", v.i);
+      if (type == 6) std::snprintf(text, sizeof text, "%d", static_cast<int>(v.l));
+      if (type == 1) {
+        row.push_back(v.s != nullptr ? v.s : "<null>");
+        std::free(v.s);
+        continue;
+      }
+      row.push_back(text);
+    }
+  }
+  return shown;
+}
+
+// What the Velkor Server received from a view's creation.
+std::vector<std::string> Enables(const std::string& server) {
+  std::vector<std::string> out = sim::defaultWorld().commands(server);
+  sim::defaultWorld().clearLogs();
+  return out;
+}
+
+TEST_P(ViewRefresh, AViewMadeAgainShowsWhatAFreshClientsViewShowsAndTakesTheDroppedViewsSummaries) {
+  // Summaries per sample, per session and as rates of both kinds; the CPU
+  // share is taken from the sample's and the session's CPU totals.
+  const std::vector<VKL_DATAITEM> items{
+      {VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE},   {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE},
+      {VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SESSION}, {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SAMPLE},
+      {VKL_NAME_PAGE_IO, VKL_STAT_VALUE_SESSION}, {VKL_NAME_PAGE_IO, VKL_STAT_RATE_SAMPLE},
+      {VKL_NAME_PAGE_IO, VKL_STAT_RATE_SESSION}};
+  // The fresh client monitors a server of its own, made alike, so that the
+  // two servers' processes and clocks move in step.
+  const Version& v = GetParam();
+  const std::string freshZarnex = ZarnexName(v) + "_FRESH";
+  WriteInterfaces(Interfaces(v) + "VR_VKR_FRESH velkor-sim zarnex=" + freshZarnex +
+                  " logins=monitor:monitor\n" + freshZarnex + " zarnex-sim version=" + v.number +
+                  " processes=6 engines=2 devices=2 logins=monitor:monitor:sa_role\n");
+  const int fresh = NewClient("VR_VKR_FRESH", "monitor", "monitor", VKL_SERVER_MODE_LIVE, interfaces_);
+  ASSERT_NE(fresh, 0);
+  ASSERT_EQ(vkl_connect_ex(fresh), 0) << Dump();
+  sim::defaultWorld().clearLogs();
+
+  // This client's first view, refreshed twice and dropped. Meanwhile the
+  // fresh client watches the same processes as long through a process view
+  // without summaries (a process's connect time per session is how long its
+  // client has watched it).
+  const int first = CreateView(items);
+  const std::vector<std::string> firstEnables = Enables("VR_VKR");
+  ASSERT_FALSE(firstEnables.empty());
+  for (const std::string& e : firstEnables) EXPECT_EQ(e.rfind("vkr_enable summary, ", 0), 0u) << e;
+  const VKL_DATAITEM watch[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, {VKL_NAME_CONNECT_TIME, VKL_STAT_VALUE_SAMPLE}};
+  int watching = 0;
+  ASSERT_EQ(vkl_create_view(fresh, watch, 2, nullptr, &watching), 0) << Dump();
+  EXPECT_EQ(Enables("VR_VKR_FRESH"), std::vector<std::string>{});
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(vkl_refresh_ex(client_, 0), 0) << Dump();
+    ASSERT_EQ(vkl_refresh_ex(fresh, 0), 0) << Dump();
+  }
+  ASSERT_EQ(vkl_drop_view(client_, first), 0);
+  ASSERT_EQ(vkl_drop_view(fresh, watching), 0);
+  sim::defaultWorld().clearLogs();
+
+  // Made again, the view enables the same summaries under the same ids,
+  // which starts them again; the fresh client's first summaries take the
+  // same commands.
+  const int again = CreateView(items);
+  EXPECT_EQ(Enables("VR_VKR"), firstEnables);
+  int freshView = 0;
+  ASSERT_EQ(vkl_create_view(fresh, items.data(), static_cast<int>(items.size()), nullptr, &freshView), 0) << Dump();
+  EXPECT_EQ(Enables("VR_VKR_FRESH"), firstEnables);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(vkl_refresh_ex(client_, 0), 0) << Dump();
+    ASSERT_EQ(vkl_refresh_ex(fresh, 0), 0) << Dump();
+    const auto shown = Shown(client_, again, items);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, Shown(fresh, freshView, items));
+  }
+
+  // Dropped and made again and again, views of these items never ask for
+  // another summary, so the summary answers stay as they were.
+  sim::defaultWorld().clearLogs();
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_EQ(vkl_drop_view(client_, n == 0 ? again : CreateView(items)), 0);
+    EXPECT_EQ(Enables("VR_VKR"), n == 0 ? std::vector<std::string>{} : firstEnables);
+  }
+  // A view alive beside one that holds them takes summaries of its own.
+  const int held = CreateView(items);
+  sim::defaultWorld().clearLogs();
+  CreateView(items);
+  const std::vector<std::string> beside = Enables("VR_VKR");
+  ASSERT_EQ(beside.size(), firstEnables.size());
+  for (size_t i = 0; i < beside.size(); ++i) EXPECT_NE(beside[i], firstEnables[i]);
+  EXPECT_EQ(vkl_drop_view(client_, held), 0);
+  vkl_close(fresh, nullptr);
+  vkl_connect_drop(fresh);
 }
 
 struct Refusal {
