@@ -85,10 +85,6 @@ bool CallB(const Client& b, bool refresh, Clock::duration* slowest) {
   return ok && timed([&] { return vkl_get_dataitem_value(b.id, b.view, &item, 0, &v) == 0; });
 }
 
-long Ms(Clock::duration d) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-}
-
 class ViewCreationThread : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,10 +140,11 @@ TEST_F(ViewCreationThread, AStalledServerAnswerToOneClientLeavesAnotherClientsCa
   ASSERT_EQ(met.size(), 1u);
   EXPECT_EQ(met[0].request.rfind("vkr_enable summary", 0), 0u) << met[0].request;
   EXPECT_NE(aView, 0);
-  EXPECT_GE(Ms(aTook), kStallMs);
+  // A waited the stall out (its clock counts whole milliseconds).
+  EXPECT_GT(aTook, std::chrono::milliseconds(kStallMs - 2));
   EXPECT_TRUE(allOk);
   EXPECT_GT(calls, 0);
-  EXPECT_LT(worst, kQuick) << Ms(worst) << " ms";
+  EXPECT_LT(worst, kQuick);
   std::printf("B: %d rounds of calls during the stall, the slowest call %.3f ms\n", calls,
               std::chrono::duration<double, std::milli>(worst).count());
   EXPECT_EQ(reports.load(), 0);
