@@ -2,7 +2,13 @@
 #   vkl_folder(NAME <lib> DEPS <libs...> [PUBLIC_LIBS <system libs...>])
 # A folder that has no sources yet becomes an interface library, so the
 # build stays whole while the tree grows.
-set(VKL_WARNINGS -Wall -Wextra -Werror)
+# Our own code is built warnings-clean; CI makes a warning fail the build,
+# while a user's build (another compiler, another release) only shows it.
+option(VKL_WERROR "Turn compiler warnings into errors (as CI builds)" OFF)
+set(VKL_WARNINGS -Wall -Wextra)
+if(VKL_WERROR)
+  list(APPEND VKL_WARNINGS -Werror)
+endif()
 set(VKL_FOLDER_LIBS "" CACHE INTERNAL "")
 
 function(vkl_folder)

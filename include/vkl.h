@@ -475,6 +475,12 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
  * threads may call at once on different clients, and whatever two threads
  * do with one client id (or with the ids of each other's clients) corrupts
  * nothing, frees nothing that is in use, and never blocks:
+ *  - Calls on different clients never wait for each other. No call holds
+ *    anything shared between clients while it waits on its server or runs
+ *    an application callback: a client whose server is slow to answer (a
+ *    call waits for its own server's answer, there is no command time-out)
+ *    or whose callback waits for another thread, even for that thread's
+ *    call on another client, holds up no other client.
  *  - A call with a client id while another thread is inside a call on the
  *    same client (a connect, a close, a callback running there ...) is
  *    refused at once: it does nothing and reports code 30 ("Invalid API

@@ -199,7 +199,7 @@ bool AnswerMutator::rewriteRows(nr::Rows& r) {
         case 8: {  // a column added, with cells
             if (cols >= kMaxColumns) return false;
             const size_t at = byte() % (cols + 1);
-            nr::Column c = nr::column("x" + std::to_string(byte()), byte() % 24);
+            nr::Column c = nr::column(std::string("x").append(std::to_string(byte())), byte() % 24);
             r.columns.insert(r.columns.begin() + at, c);
             for (nr::RowCells& row : r.rows) row.insert(row.begin() + std::min(at, row.size()), cell(c));
             return true;

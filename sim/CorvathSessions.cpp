@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -231,6 +232,14 @@ bool perProcess(const std::vector<std::pair<int32_t, int32_t>>& codes) {
     return false;
 }
 
+// An unquoted NULL, in any case, is the keyword: no text.
+bool isNullKeyword(const std::string& text) {
+    static constexpr char kNull[] = "NULL";
+    return text.size() == 4 && std::equal(text.begin(), text.end(), kNull, [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 }  // namespace
 
 bool splitCvArgs(const std::string& text, std::vector<CvArg>& out) {
@@ -264,7 +273,7 @@ bool splitCvArgs(const std::string& text, std::vector<CvArg>& out) {
                 if (text[i] == '"' || text[i] == '\'') return false;
                 arg.text += text[i++];
             }
-            arg.null = arg.text == "NULL";
+            arg.null = isNullKeyword(arg.text);
         }
         out.push_back(std::move(arg));
         if (i >= n) return true;

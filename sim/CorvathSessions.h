@@ -47,7 +47,8 @@ class ZarnexModel;
 // The message number of a refused request.
 inline constexpr int32_t kCorvathRefused = 30002;
 
-// One request argument: a text, or NULL (missing).
+// One request argument: a text, or NULL (missing; the unquoted keyword in
+// any case).
 struct CvArg {
     std::string text;
     bool null = false;

@@ -5,13 +5,16 @@
 #   VKL_FUZZ_SECONDS  seconds per fuzzer (default 45)
 #   VKL_FUZZ_DIR      build folder (default build-fuzz)
 #   VKL_FUZZ_ONLY     run only this fuzzer (for example api_fuzzer)
+#   VKL_CMAKE_FLAGS   extra configure flags (for example -DVKL_WERROR=ON)
 # To fuzz longer, raise VKL_FUZZ_SECONDS, or run a fuzzer by hand:
 #   build-fuzz/tests/fuzz/api_fuzzer -max_total_time=3600 work/ tests/fuzz/corpus/api_fuzzer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${VKL_FUZZ_DIR:-build-fuzz}
 seconds=${VKL_FUZZ_SECONDS:-45}
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVKL_FUZZ=ON -DVKL_TESTS=OFF -DVKL_BENCH=OFF -DVKL_JAVA_TESTS=OFF
+# shellcheck disable=SC2086
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVKL_FUZZ=ON -DVKL_TESTS=OFF -DVKL_BENCH=OFF -DVKL_JAVA_TESTS=OFF \
+  ${VKL_CMAKE_FLAGS:-}
 cmake --build "$dir" -j "$(nproc)" --target interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer answers_fuzzer
 export VKL_SOURCE_DIR=$PWD
 for f in interfaces_fuzzer results_fuzzer version_fuzzer api_fuzzer filter_fuzzer answers_fuzzer; do

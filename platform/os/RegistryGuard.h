@@ -1,12 +1,12 @@
 // RegistryGuard.h - the reader/writer guard over the client registry.
 //
-// Lookups are readers; adding or removing a client and creating a view are
-// writers. A writer takes the gate, which shuts out new readers and other
-// writers, and then waits until the lookups already in progress have left.
-// The thread that holds the writer side may enter the reader side and the
-// writer side again (an error reported while a view is being created looks
-// its client up), so nesting on that thread never blocks. A thread must not
-// ask for the writer side while it is itself inside the reader side.
+// Lookups are readers; adding or removing a client are writers, each held
+// only while the registry's list changes. A writer takes the gate, which
+// shuts out new readers and other writers, and then waits until the lookups
+// already in progress have left. The thread that holds the writer side may
+// enter the reader side and the writer side again (a report made meanwhile
+// looks its client up), so nesting on that thread never blocks. A thread
+// must not ask for the writer side while it is itself inside the reader side.
 #ifndef VKL_OS_REGISTRYGUARD_H
 #define VKL_OS_REGISTRYGUARD_H
 

@@ -43,9 +43,9 @@ extern "C" {
 VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM* items, int count, const char* viewName,
                             int* viewId) {
   trace(TRACE_MSG, "MSG: Inside vkl_create_view()\n");
-  // The client is found inside the writer side, so that no other thread
-  // can drop it between the lookup and the creation.
-  DataCenterListWriteScope write;
+  // The hold and the call gate keep the client from being dropped while the
+  // view is made; nothing shared with other clients is held across the
+  // server round trips or the error callback.
   ClientRef client;
   if (const int found = Enter(clientId, client, kFuncCreateView)) return found;
   return Result(client->CreateView(items, count, viewName, viewId));

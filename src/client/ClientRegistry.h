@@ -1,6 +1,10 @@
 // The client registry: client ids to client contexts, under the process's
-// reader/writer guard. Lookups are readers; adding and removing a client and
-// creating a view are writers.
+// reader/writer guard. Lookups are readers; adding and removing a client are
+// writers, and only for the moment the list itself changes. No call holds
+// either side (or any other lock shared between clients) while it waits on
+// a server or runs an application callback, so one client's slow server or
+// waiting callback never holds up a call on another client. What keeps a
+// client from being dropped under a call is that call's own hold and gate.
 //
 // Two threads and one client: a found client is held (its context is not
 // freed while held), and a call on it also enters the client's call gate,
@@ -106,7 +110,8 @@ void EndDataCenterListRead();
 void BeginDataCenterListWrite();
 void EndDataCenterListWrite();
 
-// Holds the writer side for its lifetime (view creation).
+// Holds the writer side for its lifetime: only around a change of the list
+// itself, never across server work or a callback.
 class DataCenterListWriteScope {
  public:
   DataCenterListWriteScope() { BeginDataCenterListWrite(); }

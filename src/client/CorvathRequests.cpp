@@ -1,5 +1,6 @@
 #include "src/client/CorvathRequests.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,16 @@ constexpr int kValueTypeInt = 5;
 
 bool NeedsQuotes(unsigned char c) {
   return c == '\'' || c == '"' || c == ' ' || c == ',' || c < 0x20 || c == 0x7f;
+}
+
+// The server reads a bare NULL, in any case, as "no text": a text that
+// spells it must be quoted to stay a text.
+bool ReadsAsNull(std::string_view text) {
+  constexpr std::string_view kNull = "NULL";
+  if (text.size() != kNull.size()) return false;
+  for (size_t i = 0; i < kNull.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) != kNull[i]) return false;
+  return true;
 }
 
 // One request being written: its name, then each argument after a ","
@@ -174,7 +185,7 @@ std::string CvQuoteText(std::string_view text) {
     doubled += c;
     if (c == '\'' || c == '"') doubled += c;
   }
-  if (!quote) return doubled;
+  if (!quote && !ReadsAsNull(text)) return doubled;
   return "\"" + doubled + "\"";
 }
 

@@ -14,7 +14,8 @@
 #include "vkl.h"
 
 // Doubles every ' and "; encloses the result in double quotes when the text
-// holds a quote, a blank, a tab, a comma or another control character.
+// holds a quote, a blank, a tab, a comma or another control character, or
+// when it would read as the keyword NULL (in any case).
 std::string CvQuoteText(std::string_view text);
 
 int BuildCvRecordingSession(const char* first, int number, const char* third,

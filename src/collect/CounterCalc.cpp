@@ -358,8 +358,10 @@ int CounterTable::Calculate(int32_t versionCode) {
       return 0;
     case VKL_NAME_THREAD_EXCEEDED_MAX_PCT:
       AddTotals(0, 2, false);
-      SetResult(sampleResults_, 0, Ratio(D(0, 1), D(0, 0), 100.0, 0.0, nullptr));
-      SetResult(sessionResults_, 0, Ratio(T(0, 1), T(0, 0), 100.0, 0.0, nullptr));
+      // Scaled by 100 before the division (the percentage's last digit
+      // depends on the order).
+      SetResult(sampleResults_, 0, Ratio(D(0, 1) * 100.0, static_cast<double>(D(0, 0)), 1.0, 0.0, nullptr));
+      SetResult(sessionResults_, 0, Ratio(T(0, 1) * 100.0, static_cast<double>(T(0, 0)), 1.0, 0.0, nullptr));
       return 0;
     default:
       return 1;

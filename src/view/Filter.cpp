@@ -22,7 +22,8 @@ constexpr int32_t kTypeTopN = 6;
 // The filter type the "N" of a top-N filter is given as (an int).
 constexpr int32_t kTopNDataType = 5;
 
-constexpr const char* kAnyPart = "%";
+// The part a composite name leaves out stands for any: a lone '%'.
+constexpr char kAnyPart = '%';
 
 bool IsObjectName(int32_t name)
 {
@@ -50,7 +51,7 @@ bool SameKind(const OVItem* a, const OVItem* b)
 
 bool IsAnyPart(const OVItem* part)
 {
-    return part != nullptr && part->GetOVStringItemLength() == 1 && part->GetOVStringItem()[0] == '%';
+    return part != nullptr && part->GetOVStringItemLength() == 1 && part->GetOVStringItem()[0] == kAnyPart;
 }
 
 // The column of a data item's values that a test reads.
@@ -114,8 +115,8 @@ int32_t Filter::ParseValue(const char* text, std::string* database, std::string*
     trace(TRACE_MSG, "MSG: Inside Filter::ParseValue");
     if (text == nullptr || database == nullptr || owner == nullptr || object == nullptr) return 1;
     try {
-        *database = kAnyPart;
-        *owner = kAnyPart;
+        database->assign(1, kAnyPart);
+        owner->assign(1, kAnyPart);
         object->clear();
         // Parts are cut at the dots between characters; a byte of a
         // multibyte character never counts as a dot.

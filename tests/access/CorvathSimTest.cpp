@@ -25,6 +25,7 @@ TEST(CorvathSim, SplitsQuotedArguments) {
   const Split cases[] = {
       {"a,\"b c\",\"it''s\",NULL,\"say \"\"x\"\"\",\"NULL\"", true,
        {"a", "b c", "it's", "<NULL>", "say \"x\"", "NULL"}},
+      {"null,Null,\"null\",NULLS", true, {"<NULL>", "<NULL>", "null", "NULLS"}},
       {"2026/12/19 04:05:06,\"x,y\"", true, {"2026/12/19 04:05:06", "x,y"}},
       {"", true, {""}},
       {"\"open", false, {}},

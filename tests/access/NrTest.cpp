@@ -24,13 +24,23 @@ std::vector<std::string> *g_messages = nullptr;
 NR_CONTEXT *g_reenterCtx = nullptr;  // set: a server message routine polls again
 int32_t g_innerPoll = 0;
 
+// How a message is recorded ahead of its text: "C" (client) or "S"
+// (server), its number and a colon. Built by appending: g++ 12's optimiser
+// mistakes a literal prefixed to a number's text for an overlapping copy.
+std::string Tag(char kind, int32_t number) {
+  std::string tag(1, kind);
+  tag += std::to_string(number);
+  tag += ':';
+  return tag;
+}
+
 int32_t OnClient(NR_CONTEXT *, NR_CONNECTION *, NR_CLIENTMSG *m) {
-  if (g_messages) g_messages->push_back("C" + std::to_string(m->msgnumber) + ":" + m->msgstring);
+  if (g_messages) g_messages->push_back(Tag('C', m->msgnumber) + m->msgstring);
   return NR_SUCCEED;
 }
 
 int32_t OnServer(NR_CONTEXT *, NR_CONNECTION *, NR_SERVERMSG *m) {
-  if (g_messages) g_messages->push_back("S" + std::to_string(m->msgnumber) + ":" + m->text);
+  if (g_messages) g_messages->push_back(Tag('S', m->msgnumber) + m->text);
   if (g_reenterCtx != nullptr) {
     NR_CONNECTION *c;
     NR_COMMAND *cmd;
@@ -339,7 +349,7 @@ TEST_F(NrTest, UnknownServerFailsAtOnceWithItsMessage) {
   NR_CONNECTION *c = alloc();
   EXPECT_EQ(nr_connect(c, "NOWHERE", NR_NULLTERM), NR_FAIL);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("C" + std::to_string(NR_MSG_UNKNOWN_SERVER) + ":", 0), 0u);
+  EXPECT_EQ(messages_[0].rfind(Tag('C', NR_MSG_UNKNOWN_SERVER), 0), 0u);
   EXPECT_EQ(NR_MSG_LEVEL(NR_MSG_UNKNOWN_SERVER), NR_SV_CONFIG_FAIL);
   EXPECT_EQ(poll().rc, NR_QUIET);
 }
@@ -354,8 +364,7 @@ TEST_F(NrTest, RefusedLoginFailsTheCompletionWithItsMessage) {
   EXPECT_EQ(next().status, NR_FAIL);
   EXPECT_EQ(messages_, (std::vector<std::string>{
                            "S4002:Login failed.",
-                           "C" + std::to_string(NR_MSG_LOGIN_REFUSED) +
-                               ":nr_connect(): the server refused the login."}));
+                           Tag('C', NR_MSG_LOGIN_REFUSED) + "nr_connect(): the server refused the login."}));
   NR_COMMAND *cmd = nullptr;
   ASSERT_EQ(nr_cmd_alloc(c, &cmd), NR_SUCCEED);
   nr_command(cmd, NR_LANG_CMD, "x", NR_NULLTERM, NR_UNUSED);
@@ -379,7 +388,7 @@ TEST_F(NrTest, LoginTimeOutCostsNoWallTime) {
   EXPECT_EQ(elapsed(), 5000);
   EXPECT_EQ(d.status, NR_FAIL);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("C" + std::to_string(NR_MSG_LOGIN_TIMEOUT) + ":", 0), 0u);
+  EXPECT_EQ(messages_[0].rfind(Tag('C', NR_MSG_LOGIN_TIMEOUT), 0), 0u);
 }
 
 TEST_F(NrTest, UserDataKeepsAWholePointerAndRefusesOtherLengths) {
@@ -437,7 +446,7 @@ TEST_F(NrDirectoryTest, InterfacesFileNamesTheKindAndItsParameters) {
   NR_CONNECTION *c = alloc();
   EXPECT_EQ(nr_connect(c, "BADKIND", NR_NULLTERM), NR_FAIL);
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back().rfind("C" + std::to_string(NR_MSG_UNKNOWN_KIND) + ":", 0), 0u);
+  EXPECT_EQ(messages_.back().rfind(Tag('C', NR_MSG_UNKNOWN_KIND), 0), 0u);
 }
 
 TEST_F(NrDirectoryTest, WithoutAFileTheDirectoryIsOrvaneInterfaces) {

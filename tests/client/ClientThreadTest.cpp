@@ -101,7 +101,7 @@ TEST(ClientRegistryThread, WriterThatReportsAnErrorDoesNotDeadlock) {
   };
   ClearReports();
   MustFinish([&] {
-    // As view creation does: the whole operation under the writer side.
+    // A report made while this thread holds the writer side.
     DataCenterListWriteScope write;
     dc->GetPtrError()->DoErrCallback(17, 3, 2, 16);
   });

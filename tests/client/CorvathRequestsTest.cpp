@@ -62,6 +62,11 @@ const Golden kGolden[] = {
      },
      "cv_create_recording_session \"a,b\",-2,\"say \"\"hi\"\"\",NULL,\"tab\there\",public,"
      "continue,no_script"},
+    {"RecordingSessionTextsThatSpellTheNullKeyword",
+     [](std::string& t, PW_CONTEXT*) {
+       return BuildCvRecordingSession("NULL", 60, "null", "", "NuLl", 1, 2, 0, t);
+     },
+     "cv_create_recording_session \"NULL\",60,\"null\",NULL,\"NuLl\",private,halt,orvane_script"},
     {"RecordingSessionProtection3",
      [](std::string& t, PW_CONTEXT*) {
        return BuildCvRecordingSession("rec", 60, "", "", "", 3, 1, 0, t);
@@ -219,6 +224,7 @@ TEST(CorvathQuoting, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(CvQuoteText(""), "");
   EXPECT_EQ(CvQuoteText("a\nb"), "\"a\nb\"");
   EXPECT_EQ(CvQuoteText("'"), "\"''\"");
+  EXPECT_EQ(CvQuoteText("NULLS"), "NULLS");
 }
 
 TEST(CorvathRequests, DateTimeNeedsAContext) {

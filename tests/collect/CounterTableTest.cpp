@@ -124,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         Formula{"StpHitPctNoRequests", 130, S, 1, {}, {100.0}, {100.0}},
         Formula{"ThreadExceededPct", 136, S, 1, {{{0, 0, 200}, {0, 1, 5}}}, {2.5}, {2.5}},
         Formula{"ThreadExceededNoRequests", 136, S, 1, {}, {0.0}, {0.0}},
+        // The count is scaled before it is divided: 100 / 3, not 1 / 3 * 100.
+        Formula{"ThreadExceededPctOneOfThree", 136, S, 1, {{{0, 0, 3}, {0, 1, 1}}}, {33.333333333333336},
+                {33.333333333333336}},
         Formula{"XactDeleteDirect", 142, S, 1, {{{0, 0, 10}, {0, 1, 4}}}, {6}, {}},
         Formula{"XactInsert", 143, S, 1, {{{0, 0, 10}, {0, 1, 4}}}, {14}, {}},
         Formula{"XactUpdate", 147, S, 1, {{{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {0, 3, 4}}}, {10}, {}},

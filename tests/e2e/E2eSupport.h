@@ -192,9 +192,10 @@ inline constexpr const char* kProbeKey = "e2e-probe-key";
 // An 11.1 client with its connect properties set; its id, or 0.
 inline int NewClient(const std::string& server, const std::string& user,
                      const std::string& password, int mode,
-                     const std::string& interfaces = ShippedInterfaces()) {
+                     const std::string& interfaces = ShippedInterfaces(),
+                     VKL_CALLBACK callback = ExCallback) {
   int id = 0;
-  if (vkl_connect_alloc(ExCallback, &id) != 0) return 0;
+  if (vkl_connect_alloc(callback, &id) != 0) return 0;
   const char* text = server.c_str();
   vkl_connect_props(id, VKL_ACTION_SET, VKL_PROP_SERVERNAME, &text, -1, nullptr);
   text = user.c_str();

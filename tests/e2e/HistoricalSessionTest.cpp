@@ -282,6 +282,39 @@ TEST_F(Historical, SessionsOfARangeGoTogetherAndDeleteOnEnd) {
   EXPECT_EQ(vkl_close(id, nullptr), 0);
 }
 
+TEST_F(Historical, ASessionAndAViewNamedNullKeepTheirNames) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  const VKL_DATAITEM spid{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM cpu{VKL_NAME_CPU_PCT, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM items[] = {spid, cpu};
+  for (const char* name : {"NULL", "null"}) {
+    SCOPED_TRACE(name);
+    int session = 0;
+    int view = 0;
+    ASSERT_EQ(vkl_create_recording_session(id, name, 5, "", "", "", 1, 1, 0, &session), 0) << Dump();
+    ASSERT_EQ(vkl_create_view(id, items, 2, name, &view), 0) << Dump();
+    ASSERT_EQ(vkl_initiate_recording(id), 0) << Dump();
+    ASSERT_EQ(vkl_terminate_recording(id, session, 1), 0) << Dump();
+    const std::string recorded =
+        ReadFile(fs::path(DataFolder()) / ("session_" + std::to_string(session) + ".cvd"));
+    const std::string quoted = std::string("\"") + name + "\"";
+    EXPECT_EQ(recorded.rfind("session " + std::to_string(session) + " " + quoted +
+                                 " interval 5\nview 1 " + quoted +
+                                 " \"Process ID\" \"Value for Sample\" \"CPU Percent\" \"Value for Sample\"\n",
+                             0),
+              0u)
+        << recorded.substr(0, 200);
+    const Log log = ServerLog("CORVATH_SIM");
+    for (const auto& sent :
+         {Command("cv_create_recording_session " + quoted + ",5,NULL,NULL,NULL,private,continue,orvane_script"),
+          Command("cv_create_view " + quoted + ",\"Process ID\",\"Value for Sample\",\"CPU Percent\",\"Value for Sample\"")})
+      EXPECT_NE(std::find(log.begin(), log.end(), sent), log.end()) << sent.text;
+  }
+  EXPECT_TRUE(told.empty()) << Dump();
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
 TEST_F(Historical, AFolderOutsideItsOwnIsRefused) {
   interfaces_ = WriteInterfaces("CORVATH_SIM corvath-sim data=" + DataFolder() +
                                 "/../elsewhere logins=monitor:monitor\n");

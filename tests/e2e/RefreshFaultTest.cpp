@@ -290,7 +290,7 @@ TEST_P(TextKeysInAnswer, LeaveTheViewWithoutData) {
         if (cols[k].name != "pid") continue;
         cols[k] = nr::column("pid", NR_TYPE_CHAR, 30);
         for (nr::RowCells& row : s.rows.rows)
-          if (k < row.size()) row[k] = nr::cellText("p" + std::to_string(changed));
+          if (k < row.size()) row[k] = nr::cellText(std::string("p").append(std::to_string(changed)));
         ++changed;
       }
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -501,6 +502,66 @@ TEST(ViewRefreshPre11, TheRefreshCallbackRunsOnceAndOnlyOnSuccess) {
   EXPECT_EQ(vkl_get_dataitem_value(id, view, &xact, 0, &v), 0);
   EXPECT_EQ(v.l, 100);
   EXPECT_EQ(vkl_disconnect(id), 0);
+}
+
+// Every refusal of a refresh is told with its code, its severity, the
+// library as its source and the refresh's function id.
+TEST(ViewRefreshReports, EachRefusalIsToldWithItsSeverityAndTheRefreshFunction) {
+  Forget();
+  const std::string interfaces = WriteInterfaces(Interfaces(kVersions[3]));
+  int pre = 0;
+  ASSERT_EQ(vkl_connect(VKL_SERVER_MODE_LIVE, "VR_VKR", "monitor", "monitor", interfaces.c_str(), PreCallback, 0, 0,
+                        &pre),
+            0);
+  const int ex = NewClient("VR_VKR", "monitor", "monitor", VKL_SERVER_MODE_LIVE, interfaces);  // not connected
+  ASSERT_NE(ex, 0);
+  const VKL_DATAITEM xact{VKL_NAME_XACT, VKL_STAT_VALUE_SAMPLE};
+  int inner = -1;
+  struct Case {
+    const char* what;
+    int client;
+    std::function<int()> call;
+    int code;
+    int severity;
+  };
+  const Case cases[] = {
+      {"no view yet", pre, [&] { return vkl_refresh(pre, nullptr, RefreshCallback, 0); }, VKL_ERR_INVALID_SEQUENCE, 2},
+      {"the 11.1 call on an older client", pre, [&] { return vkl_refresh_ex(pre, 0); }, VKL_ERR_INVALID_API_CALL, 3},
+      {"the older call on an 11.1 client", ex, [&] { return vkl_refresh(ex, nullptr, RefreshCallback, 0); },
+       VKL_ERR_INVALID_API_CALL, 3},
+      {"not connected", ex, [&] { return vkl_refresh_ex(ex, 0); }, VKL_ERR_CONNECTION, 3},
+      {"no refresh callback", pre,
+       [&] {
+         int view = 0;
+         if (vkl_create_view(pre, &xact, 1, nullptr, &view) != 0) return -1;
+         return vkl_refresh(pre, nullptr, nullptr, 0);
+       },
+       VKL_ERR_INVALID_PARAMETER, 2},
+      {"from inside the refresh callback", pre,
+       [&] {
+         duringCallback = [&](int) {
+           duringCallback = nullptr;
+           inner = vkl_refresh(pre, nullptr, RefreshCallback, 0);
+         };
+         if (vkl_refresh(pre, nullptr, RefreshCallback, 0) != 0) return -1;
+         return inner;
+       },
+       VKL_ERR_INVALID_SEQUENCE, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Forget();
+    EXPECT_EQ(c.call(), 1);
+    ASSERT_EQ(told.size(), 1u) << Dump();
+    EXPECT_EQ(told[0].clientId, c.client);
+    EXPECT_EQ(told[0].code, c.code);
+    EXPECT_EQ(told[0].severity, c.severity);
+    EXPECT_EQ(told[0].source, 2);
+    EXPECT_EQ(told[0].functionId, 32);
+  }
+  duringCallback = nullptr;
+  EXPECT_EQ(vkl_disconnect(pre), 0);
+  EXPECT_EQ(vkl_connect_drop(ex), 0);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ struct Calc : ::testing::Test {
 
 TEST_F(Calc, SecondsAndMicrosecondsAreNormalised)
 {
-    auto t = Rows({{DI_CPU_TIME, 1, 3, 3}}, {"pid", "time_s", "time_us"}, {{1, 3, 1500000}, {2, 0, 999999}});
+    auto t = Rows({{DI_CPU_TIME, 1, 3, 3}}, {"pid", "time_s", "time_us"},
+                  {{1, 3, 1500000}, {2, 0, 999999}, {3, 2, 1000000}});
     Calculate(*t);
     EXPECT_DOUBLE_EQ(vt::DoubleAt(*t, DI_CPU_TIME, 0), 4.5);
     EXPECT_EQ(vt::LongAt(*t, DI_CPU_TIME, 0, 1, 1), 4);
@@ -44,6 +45,11 @@ TEST_F(Calc, SecondsAndMicrosecondsAreNormalised)
     EXPECT_EQ(vt::ValueAt(*t, DI_CPU_TIME, 1, 0, 2)->GetLongPrevVal(), 500000);
     EXPECT_NEAR(vt::DoubleAt(*t, DI_CPU_TIME, 1), 0.999999, 1e-12);
     EXPECT_EQ(vt::LongAt(*t, DI_CPU_TIME, 1, 1, 2), 999999);
+    // Exactly a second of microseconds is carried too.
+    EXPECT_DOUBLE_EQ(vt::DoubleAt(*t, DI_CPU_TIME, 2), 3.0);
+    EXPECT_EQ(vt::LongAt(*t, DI_CPU_TIME, 2, 1, 1), 3);
+    EXPECT_EQ(vt::LongAt(*t, DI_CPU_TIME, 2, 1, 2), 0);
+    EXPECT_EQ(vt::ValueAt(*t, DI_CPU_TIME, 1, 2, 2)->GetLongPrevVal(), 0);
 }
 
 TEST_F(Calc, CpuPercentOfTheSummaryTotal)

@@ -136,6 +136,22 @@ TEST_F(Refresh, ApplicationLevelSumsItsProcesses)
     vt::ExpectWhole(*view);
 }
 
+TEST_F(Refresh, ApplicationLevelAddsDoubleResultsOfItsProcesses)
+{
+    // A per-sample rate is kept as a double: the processes' counts add up
+    // in it as they do in a long.
+    catalog.SetProcesses({{1, 1, "ann", "edit"}, {2, 2, "bob", "edit"}, {3, 3, "cy", "mail"}});
+    auto view = View({{DI_APPLICATION_NAME, 1, 3, 4}, {DI_SPID, 1, 3, 4}, {DI_KPID, 1, 3, 4},
+                      {DI_PAGE_IO, VKL_STAT_RATE_SAMPLE, 3, 4}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 10}, {2, 2, 5}, {3, 3, 1}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);
+    ASSERT_EQ(vt::ValueAt(*view, DI_PAGE_IO, VKL_STAT_RATE_SAMPLE, 0)->GetItemTypeVal(), OV_ITEM_DOUBLE);
+    EXPECT_EQ(vt::DoubleAt(*view, DI_PAGE_IO, 0, VKL_STAT_RATE_SAMPLE), 15.0);
+    EXPECT_EQ(vt::DoubleAt(*view, DI_PAGE_IO, 1, VKL_STAT_RATE_SAMPLE), 1.0);
+    vt::ExpectWhole(*view);
+}
+
 TEST_F(Refresh, EngineViewMakesOneRowPerEngineOnce)
 {
     auto view = View({{DI_ENGINE_NUM, 1, 1, 12}, {DI_PAGE_IO, 1, 3, 12}});
