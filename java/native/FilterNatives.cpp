@@ -17,9 +17,6 @@
 
 namespace {
 
-// The data type of a TopN filter's one value, the count N.
-constexpr int kTopNDataType = 5;
-
 VKL_VALUE Slot() {
   VKL_VALUE v;
   std::memset(&v, 0, sizeof v);
@@ -232,7 +229,7 @@ extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_TopNFilter_nCrea
   if (!ReadFilterTarget(env, self, target)) return call.FinishBoolean(VKL_ERR_INVALID_PARAMETER);
   VKL_VALUE n = Slot();
   n.i = env->GetIntField(self, Jni().topN.n);
-  return Create(call, self, target, VKL_FILTER_TOP_N, &n, 1, kTopNDataType);
+  return Create(call, self, target, VKL_FILTER_TOP_N, &n, 1, VKL_DI_TYPE_TOP_N);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_orvane_trelko_dornel_Filter_nDrop(JNIEnv* env,
