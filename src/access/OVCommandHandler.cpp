@@ -27,6 +27,15 @@ int ItemKindOfValueType(int valueType) {
 // would give them: a null cell keeps the item's initial value.
 void FillColumn(VKLTable& table, uint32_t j, const FetchedColumn& column, int rows) {
     const size_t n = std::min(column.isNull.size(), static_cast<size_t>(rows > 0 ? rows : 0));
+    const auto count = static_cast<uint32_t>(n);
+    if (column.type == VALUE_T_LONG && column.longs.size() >= n) {
+        table.FillLongColumn(j, column.longs.data(), column.isNull.data(), count);
+        return;
+    }
+    if (column.type == VALUE_T_STRING && column.texts.size() >= n) {
+        table.FillStringColumn(j, column.texts.data(), column.isNull.data(), count);
+        return;
+    }
     for (size_t r = 0; r < n; ++r) {
         if (column.isNull[r] != 0) continue;
         const uint32_t ur = static_cast<uint32_t>(r);

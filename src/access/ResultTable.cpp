@@ -59,26 +59,6 @@ void FetchedColumn::appendNull() {
   }
 }
 
-void FetchedColumn::appendLong(int32_t v) {
-  isNull.push_back(0);
-  longs.push_back(v);
-}
-
-void FetchedColumn::appendDouble(double v) {
-  isNull.push_back(0);
-  doubles.push_back(v);
-}
-
-void FetchedColumn::appendText(const char *data, size_t n) {
-  isNull.push_back(0);
-  texts.emplace_back(data, n);
-}
-
-void FetchedColumn::appendDateTime(const DateTimeBytes &v) {
-  isNull.push_back(0);
-  dates.push_back(v);
-}
-
 void FetchedColumn::appendValueTo(size_t r, Row &row) const {
   if (r >= isNull.size() || isNull[r] != 0) return row.emplace<NullValue>();
   if (type == VALUE_T_LONG && r < longs.size()) return row.emplace<LongValue>(longs[r]);

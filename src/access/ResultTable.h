@@ -62,12 +62,24 @@ struct FetchedColumn {
   std::vector<std::string> texts;
   std::vector<DateTimeBytes> dates;
 
-  // A null cell, or one of the column's type.
+  // A null cell, or one of the column's type (inline: one per fetched cell).
   void appendNull();
-  void appendLong(int32_t v);
-  void appendDouble(double v);
-  void appendText(const char *data, size_t n);
-  void appendDateTime(const DateTimeBytes &v);
+  void appendLong(int32_t v) {
+    isNull.push_back(0);
+    longs.push_back(v);
+  }
+  void appendDouble(double v) {
+    isNull.push_back(0);
+    doubles.push_back(v);
+  }
+  void appendText(const char *data, size_t n) {
+    isNull.push_back(0);
+    texts.emplace_back(data, n);
+  }
+  void appendDateTime(const DateTimeBytes &v) {
+    isNull.push_back(0);
+    dates.push_back(v);
+  }
   // Row r as a value appended to row.
   void appendValueTo(size_t r, Row &row) const;
 };
