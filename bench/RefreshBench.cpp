@@ -12,9 +12,10 @@
 //
 // Both include the simulation's own work of producing the answers. The
 // simulated server keeps its live process count steady (it would otherwise
-// drain a slot at every clock reading), and both check after every
-// iteration that it stays within 1% of N: the live_min and live_max counters
-// report the range a run saw, and a run that drifts further fails.
+// drain a slot at every clock reading), and both check, before the first
+// iteration and after every one, that it stays within 1% of N: the live_min
+// and live_max counters report the range a run saw, and a run that drifts
+// further fails.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -50,8 +51,9 @@ std::string Interfaces(int64_t processes) {
     return path;
 }
 
-// The live processes of the benchmark's Zarnex Server, read after every
-// iteration: the range seen, checked against the size.
+// The live processes of the benchmark's Zarnex Server, read before the
+// first iteration and after every one: the range seen, checked against the
+// size.
 class LiveCount {
 public:
     explicit LiveCount(int64_t processes)
@@ -126,6 +128,7 @@ void BM_Refresh(benchmark::State& state) {
         return;
     }
     LiveCount live(state.range(0));
+    live.Read();
     bool ok = true;
     for (auto _ : state) {
         if (vkl_refresh_ex(id, 0) != 0) {
@@ -248,6 +251,7 @@ void BM_RefreshFloor(benchmark::State& state) {
     if (!ok) state.SkipWithError("cannot open the floor's connections");
     int64_t rows = 0;
     LiveCount live(state.range(0));
+    live.Read();
     for (auto _ : state) {
         if (!ok) break;
         for (const std::string& text : velkor) rows += v.Run(text);

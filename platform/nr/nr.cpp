@@ -304,10 +304,10 @@ void RaiseNow(nr_connection *conn, int32_t msgno, const std::string &text) {
 
 // When a completion started now is due. One without a delay is due at
 // once, and its time only decides its turn against a delayed one: while no
-// delayed completion is outstanding in the context, the last reading of the
-// real clock (never later than now, never earlier than the due time of an
-// earlier completion without a delay) gives it the same turn as a fresh reading would, without
-// reading the clock once per call.
+// delayed completion is outstanding in the context, the last reading of
+// the real clock (never later than now, never earlier than the due time of
+// an earlier completion without a delay) gives it the same turn as a fresh
+// reading would, without reading the clock once per call.
 int64_t DueTime(NrContext &ctx, int64_t delay) {
   bool read = delay > 0 || nr::virtualTime();
   for (size_t i = 0; !read && i < ctx.conns.size(); ++i) {

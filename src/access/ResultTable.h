@@ -52,8 +52,8 @@ class Row {
 
 // One column of the rows fetched into a table, kept by kind rather than as
 // a value per cell, so that a fetched row costs no allocation of its own.
-// Row r is null when isNull[r] is set, else it holds the column's type in
-// the vector of that type; the others stay empty.
+// Row r is null when isNull[r] is set; the vector of the column's type has
+// an entry for every row (a default one for a null), the others stay empty.
 struct FetchedColumn {
   int type = VALUE_T_NONE;
   std::vector<uint8_t> isNull;
