@@ -10,14 +10,22 @@
 //                        simulated servers), sent on connections of their
 //                        own, every result and row fetched and dropped.
 //
-// Both include the simulation's own work of producing the answers.
+// Both include the simulation's own work of producing the answers. The
+// simulated server keeps its live process count steady (it would otherwise
+// drain a slot at every clock reading), and both check, before the first
+// iteration and after every one, that it stays within 1% of N: the live_min
+// and live_max counters report the range a run saw, and a run that drifts
+// further fails.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +33,7 @@
 #include "platform/nr/nr.h"
 #include "platform/pw/pw.h"
 #include "sim/World.h"
+#include "sim/ZarnexCatalog.h"
 #include "vkl.h"
 
 std::map<int64_t, double> refreshNs;
@@ -32,14 +41,50 @@ std::map<int64_t, double> refreshFloorNs;
 
 namespace {
 
+std::string ZarnexName(int64_t processes) { return "RB_ZN_" + std::to_string(processes); }
+
 std::string Interfaces(int64_t processes) {
-    const std::string zarnex = "RB_ZN_" + std::to_string(processes);
+    const std::string zarnex = ZarnexName(processes);
     const std::string path = "/tmp/vkl_refresh_bench." + std::to_string(static_cast<long>(getpid()));
     std::ofstream out(path, std::ios::trunc);
     out << "RB_VKR velkor-sim zarnex=" << zarnex << " logins=monitor:monitor\n"
-        << zarnex << " zarnex-sim processes=" << processes << " logins=monitor:monitor:sa_role\n";
+        << zarnex << " zarnex-sim processes=" << processes << " steady=1 logins=monitor:monitor:sa_role\n";
     return path;
 }
+
+// The live processes of the benchmark's Zarnex Server, read before the
+// first iteration and after every one: the range seen, checked against the
+// size.
+class LiveCount {
+public:
+    explicit LiveCount(int64_t processes)
+        : size_(processes),
+          model_(sim::defaultWorld().model(ZarnexName(processes), sim::ModelSettings{}, false)) {}
+    void Read() {
+        const int64_t n = model_->catalog().liveCount();
+        least_ = std::min(least_, n);
+        most_ = std::max(most_, n);
+    }
+    // Reports the range; false (with the run failed) when it left 1% of
+    // the size.
+    bool Report(benchmark::State& state) const {
+        if (most_ < least_) return true;
+        state.counters["live_min"] = static_cast<double>(least_);
+        state.counters["live_max"] = static_cast<double>(most_);
+        const int64_t slack = size_ / 100;
+        if (least_ >= size_ - slack && most_ <= size_ + slack) return true;
+        const std::string text = "live processes drifted to " + std::to_string(least_) + ".." +
+                                 std::to_string(most_) + " of " + std::to_string(size_);
+        state.SkipWithError(text.c_str());
+        return false;
+    }
+
+private:
+    int64_t size_;
+    std::shared_ptr<sim::ZarnexModel> model_;
+    int64_t least_ = INT64_MAX;
+    int64_t most_ = INT64_MIN;
+};
 
 using bench::EndClient;
 using bench::kItems;
@@ -63,15 +108,21 @@ void BM_Refresh(benchmark::State& state) {
         if (id != 0) EndClient(id);
         return;
     }
+    LiveCount live(state.range(0));
+    live.Read();
+    bool ok = true;
     for (auto _ : state) {
         if (vkl_refresh_ex(id, 0) != 0) {
             state.SkipWithError("refresh failed");
+            ok = false;
             break;
         }
+        live.Read();
     }
     int rows = 0;
     vkl_get_row_count(id, view, &rows);
     state.counters["rows"] = rows;
+    if (ok) live.Report(state);
     EndClient(id);
 }
 
@@ -145,7 +196,7 @@ struct NrLink {
 
 void BM_RefreshFloor(benchmark::State& state) {
     const std::string interfaces = Interfaces(state.range(0));
-    const std::string zarnex = "RB_ZN_" + std::to_string(state.range(0));
+    const std::string zarnex = ZarnexName(state.range(0));
     sim::World& world = sim::defaultWorld();
     // What a view's creation and one refresh send, as the servers got it.
     world.setRecording(true);
@@ -180,12 +231,16 @@ void BM_RefreshFloor(benchmark::State& state) {
         if (ok && text.rfind("vkr_enable summary", 0) == 0) ok = v.Run(text) >= 0;
     if (!ok) state.SkipWithError("cannot open the floor's connections");
     int64_t rows = 0;
+    LiveCount live(state.range(0));
+    live.Read();
     for (auto _ : state) {
         if (!ok) break;
         for (const std::string& text : velkor) rows += v.Run(text);
         for (const std::string& text : zn) rows += z.Run(text);
+        live.Read();
     }
     state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+    if (ok) live.Report(state);
     nr_exit(pw, NR_UNUSED);
     pw_ctx_drop(pw);
     EndClient(id);

@@ -58,6 +58,7 @@ ModelSettings settingsOf(const Params& p) {
     sizeOf(p, "devices", s.devices);
     sizeOf(p, "engines", s.engines);
     sizeOf(p, "caches", s.caches);
+    s.steadyProcesses = param(p, "steady", "0") == "1";
     return s;
 }
 

@@ -5,6 +5,8 @@
 //   seed=N                                      the model's seed (default 1)
 //   processes=N databases=N objects=N devices=N engines=N caches=N
 //                    (zarnex-sim) the size of the model; objects per database
+//   steady=1         (zarnex-sim) the live process count holds steady: the
+//                    slot that empties at a clock step fills again at the next
 //   zarnex=NAME      (velkor-sim, corvath-sim)  the monitored Zarnex Server
 //   version=X.Y.Z    (zarnex-sim)               its version number
 //   data=DIR         (corvath-sim)              the folder of its data files

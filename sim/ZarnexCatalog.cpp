@@ -200,6 +200,7 @@ ZarnexCatalog::ZarnexCatalog(const ModelSettings& settings) : settings_(settings
     pw_dt_make(2026, 0, 5, 9, 0, 0, 0, &start_);
     generation_.assign(static_cast<std::size_t>(settings_.processes), 0);
     live_.assign(static_cast<std::size_t>(settings_.processes), true);
+    liveCount_ = settings_.processes;
     // As on a real server, tempdb is database 2.
     static const char* const kSystem[] = {"master", "tempdb", "model"};
     for (int32_t d = 0; d < settings_.databases; ++d)
@@ -217,7 +218,32 @@ void ZarnexCatalog::advance() {
     const int32_t replaced = static_cast<int32_t>((static_cast<int64_t>(step_) * 7) % n);
     if (replaced != 0) ++generation_[static_cast<std::size_t>(replaced)];
     const int32_t toggled = static_cast<int32_t>((static_cast<int64_t>(step_) * 13 + 3) % n);
-    if (toggled != 0) live_[static_cast<std::size_t>(toggled)] = !live_[static_cast<std::size_t>(toggled)];
+    if (!settings_.steadyProcesses) {
+        if (toggled == 0) return;
+        const bool on = !live_[static_cast<std::size_t>(toggled)];
+        live_[static_cast<std::size_t>(toggled)] = on;
+        liveCount_ += on ? 1 : -1;
+        return;
+    }
+    // The slot emptied at the last step takes a new process, and the toggled
+    // one (if it is another live one) empties in its place.
+    const int32_t refilled = vacant_;
+    vacant_ = -1;
+    if (refilled > 0) {
+        live_[static_cast<std::size_t>(refilled)] = true;
+        ++generation_[static_cast<std::size_t>(refilled)];
+        ++liveCount_;
+    }
+    if (toggled != 0 && toggled != refilled && live_[static_cast<std::size_t>(toggled)]) {
+        live_[static_cast<std::size_t>(toggled)] = false;
+        --liveCount_;
+        vacant_ = toggled;
+    }
+}
+
+int32_t ZarnexCatalog::liveCount() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return liveCount_;
 }
 
 PW_DATETIME ZarnexCatalog::now() const {

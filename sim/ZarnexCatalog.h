@@ -81,6 +81,8 @@ public:
     }
     // The live processes, by spid.
     std::vector<SimProcess> liveProcesses() const;
+    // How many processes are live, without making them.
+    int32_t liveCount() const;
     const std::vector<SimDatabase>& databases() const { return databases_; }
     // The objects of database id (there are as many in each).
     std::vector<SimObject> objectsOf(int32_t dbId) const;
@@ -111,6 +113,9 @@ private:
     // whether it is live.
     std::vector<int32_t> generation_;
     std::vector<bool> live_;
+    int32_t liveCount_ = 0;
+    // With steady processes: the slot emptied at the last step; -1 none.
+    int32_t vacant_ = -1;
     std::vector<SimDatabase> databases_;
     std::vector<SimApplication> applications_;
 };

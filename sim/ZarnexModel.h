@@ -30,6 +30,11 @@ struct ModelSettings {
     int32_t devices = 2;
     int32_t engines = 2;
     int32_t caches = 2;
+    // Whether the live process count holds steady: processes still end and
+    // start at every clock step, but each slot that empties fills again at
+    // the next step with a new process, so no more than one slot is empty
+    // at a time (the steady=1 key).
+    bool steadyProcesses = false;
 };
 
 class ZarnexModel {

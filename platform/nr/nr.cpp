@@ -67,6 +67,8 @@ struct Op {
   NR_COMMAND *cmd = nullptr;
   int64_t due = 0;
   uint64_t seq = 0;
+  bool delayed = false;    // started with a delay
+  bool realClock = false;  // started under the real clock
   int32_t *restype = nullptr;  // nr_results
   int32_t *rows = nullptr;     // nr_fetch
 };
@@ -183,6 +185,8 @@ struct NrContext {
   Routines routines;
   std::vector<std::shared_ptr<nr_connection>> conns;
   uint64_t seq = 0;
+  // The real clock's last reading for a completion of this context.
+  int64_t lastNow = 0;
 };
 
 // Contexts by their common-services context. Each context is used by one
@@ -298,12 +302,34 @@ void RaiseNow(nr_connection *conn, int32_t msgno, const std::string &text) {
   Deliver(conn->shared_from_this(), {ClientMsg(msgno, text)});
 }
 
+// When a completion started now is due. One without a delay is due at
+// once, and its time only decides its turn against a delayed one: while no
+// delayed completion is outstanding in the context, the last reading of
+// the real clock (never later than now, never earlier than the due time of
+// an earlier completion without a delay) gives it the same turn as a fresh
+// reading would, without reading the clock once per call.
+int64_t DueTime(NrContext &ctx, int64_t delay) {
+  bool read = delay > 0 || nr::virtualTime();
+  for (size_t i = 0; !read && i < ctx.conns.size(); ++i) {
+    const nr_connection &p = *ctx.conns[i];
+    read = p.hasOp && (p.op.delayed || !p.op.realClock);
+  }
+  if (!read) return ctx.lastNow;
+  const int64_t now = nr::nowMs();
+  if (!nr::virtualTime()) ctx.lastNow = std::max(ctx.lastNow, now);
+  return now + std::max<int64_t>(delay, 0);
+}
+
 void StartOp(nr_connection *conn, int32_t func, NR_COMMAND *cmd, int64_t delay) {
+  conn->hasOp = false;  // the call this one replaces decides no turn
+  const int64_t due = DueTime(*conn->ctx, delay);
   conn->hasOp = true;
   conn->op = Op{};
   conn->op.func = func;
   conn->op.cmd = cmd;
-  conn->op.due = nr::nowMs() + std::max<int64_t>(delay, 0);
+  conn->op.due = due;
+  conn->op.delayed = delay > 0;
+  conn->op.realClock = !nr::virtualTime();
   conn->op.seq = ++conn->ctx->seq;
 }
 
@@ -358,6 +384,12 @@ struct Completion {
   int32_t status = NR_FAIL;
   std::vector<Message> msgs;
   std::function<void()> commit;
+  // A fetched row, written into the command's bindings as the commit is:
+  // a fetch that delivers a row raises no message, so no routine runs in
+  // between and the row and bindings are still the ones in place now.
+  NR_COMMAND *fetched = nullptr;
+  const nr::RowCells *row = nullptr;  // null: the status row
+  int32_t *rowsOut = nullptr;
 };
 
 Completion CompleteConnect(nr_connection *conn) {
@@ -453,22 +485,21 @@ Completion CompleteFetch(nr_connection *conn, NR_COMMAND *cmd, int32_t *rowsOut)
       if (rowsOut != nullptr) *rowsOut = n;
     };
   };
-  std::vector<nr::Cell> cells;
+  const nr::RowCells *row = nullptr;
   if (cmd->result == ResultKind::Status) {
     if (cmd->nextRow > 0) {
       c.status = NR_END_DATA;
       c.commit = setRows(0);
       return c;
     }
-    cells.push_back(nr::cellInt(cmd->steps[cmd->resultStep].status));
   } else if (cmd->result == ResultKind::Rows) {
     const nr::Rows &r = *cmd->rows();
-    const auto row = static_cast<int64_t>(cmd->nextRow);
-    if (row == r.dropAtRow) {
+    const auto at = static_cast<int64_t>(cmd->nextRow);
+    if (at == r.dropAtRow) {
       Lose(conn, c.msgs);
       return c;
     }
-    if (row == r.failAtRow) {
+    if (at == r.failAtRow) {
       ++cmd->nextRow;
       c.status = r.failStatus;
       c.commit = setRows(0);
@@ -479,7 +510,7 @@ Completion CompleteFetch(nr_connection *conn, NR_COMMAND *cmd, int32_t *rowsOut)
       c.commit = setRows(0);
       return c;
     }
-    cells = r.rows[cmd->nextRow];
+    row = &r.rows[cmd->nextRow];
   } else {
     c.status = NR_END_DATA;
     c.commit = setRows(0);
@@ -487,23 +518,40 @@ Completion CompleteFetch(nr_connection *conn, NR_COMMAND *cmd, int32_t *rowsOut)
   }
   ++cmd->nextRow;
   c.status = NR_SUCCEED;
-  std::vector<Binding> binds = cmd->binds;
-  c.commit = [binds, cells, rowsOut] {
-    for (size_t i = 0; i < binds.size(); ++i) {
-      const Binding &b = binds[i];
-      if (!b.bound) continue;
-      const nr::Cell cell = i < cells.size() ? cells[i] : nr::cellNull();
-      int32_t n = 0;
-      if (cell && b.buffer != nullptr) {
-        n = static_cast<int32_t>(std::min<size_t>(cell->size(), std::max(b.capacity, 0)));
-        std::memcpy(b.buffer, cell->data(), static_cast<size_t>(n));
-      }
-      if (b.copied != nullptr) *b.copied = n;
-      if (b.indicator != nullptr) *b.indicator = cell ? 0 : -1;
-    }
-    if (rowsOut != nullptr) *rowsOut = 1;
-  };
+  c.fetched = cmd;
+  c.row = row;
+  c.rowsOut = rowsOut;
   return c;
+}
+
+// One cell into its binding: at most the bound capacity, its length and
+// its null indicator.
+void WriteCell(const Binding &b, const nr::Cell &cell) {
+  int32_t n = 0;
+  if (cell && b.buffer != nullptr) {
+    n = static_cast<int32_t>(std::min<size_t>(cell->size(), std::max(b.capacity, 0)));
+    std::memcpy(b.buffer, cell->data(), static_cast<size_t>(n));
+  }
+  if (b.copied != nullptr) *b.copied = n;
+  if (b.indicator != nullptr) *b.indicator = cell ? 0 : -1;
+}
+
+// Writes the fetched row (see Completion) into the bindings; a column past
+// the row's cells reads null.
+void CommitFetch(const Completion &c) {
+  const NR_COMMAND *cmd = c.fetched;
+  const nr::Cell none = nr::cellNull();
+  const nr::Cell status = c.row == nullptr ? nr::cellInt(cmd->steps[cmd->resultStep].status) : none;
+  for (size_t i = 0; i < cmd->binds.size(); ++i) {
+    const Binding &b = cmd->binds[i];
+    if (!b.bound) continue;
+    if (c.row == nullptr) {
+      WriteCell(b, i == 0 ? status : none);
+    } else {
+      WriteCell(b, i < c.row->size() ? (*c.row)[i] : none);
+    }
+  }
+  if (c.rowsOut != nullptr) *c.rowsOut = 1;
 }
 
 Completion CompleteClose(nr_connection *conn) {
@@ -948,7 +996,10 @@ int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *onlyHandle, int32_t timeout_ms,
     }
   }
   if (!next) return NR_QUIET;
-  const int64_t wait = next->op.due - nr::nowMs();
+  // A completion started without a delay under the clock still in use was
+  // due when it started: the clock is read only for the others.
+  const bool dueAlready = !next->op.delayed && next->op.realClock && !nr::virtualTime();
+  const int64_t wait = dueAlready ? 0 : next->op.due - nr::nowMs();
   if (wait > 0) {
     const int64_t limit = std::max<int32_t>(timeout_ms, 0);
     nr::detail::waitMs(std::min(wait, limit));
@@ -987,6 +1038,7 @@ int32_t nr_poll(NR_CONTEXT *ctx, NR_CONNECTION *onlyHandle, int32_t timeout_ms,
   // A routine may have dropped the command; then nothing of it is written.
   const bool cmdAlive = cmd == nullptr || next->commands.count(cmd) != 0;
   if (done.commit && cmdAlive) done.commit();
+  if (done.fetched != nullptr && cmdAlive) CommitFetch(done);
   *outconn = next->handle;
   *outcmd = cmdAlive && cmd != nullptr ? cmd->handle : nullptr;
   *outfunc = op.func;

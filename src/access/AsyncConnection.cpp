@@ -339,7 +339,7 @@ void AsyncConnection::finishRequest() {
 }
 
 void AsyncConnection::appendRow() {
-  if (builder_ && current_) current_->onRow(builder_->makeRow());
+  if (builder_ && current_) current_->onFetchedRow(*builder_);
 }
 
 void AsyncConnection::markRequestFailed() {

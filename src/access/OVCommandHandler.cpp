@@ -1,5 +1,6 @@
 #include "src/access/OVCommandHandler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -19,6 +20,46 @@ int ItemKindOfValueType(int valueType) {
         case VALUE_T_STRING: return OV_ITEM_STRING;
         case VALUE_T_DATETIME: return OV_ITEM_DATETIME;
         default: return 0;
+    }
+}
+
+// Column j of the table from a fetched column, cell by cell as the rows
+// would give them: a null cell keeps the item's initial value.
+void FillColumn(VKLTable& table, uint32_t j, const FetchedColumn& column, int rows) {
+    const size_t n = std::min(column.isNull.size(), static_cast<size_t>(rows > 0 ? rows : 0));
+    const auto count = static_cast<uint32_t>(n);
+    if (column.type == VALUE_T_LONG && column.longs.size() >= n) {
+        table.FillLongColumn(j, column.longs.data(), column.isNull.data(), count);
+        return;
+    }
+    if (column.type == VALUE_T_STRING && column.texts.size() >= n) {
+        table.FillStringColumn(j, column.texts.data(), column.isNull.data(), count);
+        return;
+    }
+    for (size_t r = 0; r < n; ++r) {
+        if (column.isNull[r] != 0) continue;
+        const uint32_t ur = static_cast<uint32_t>(r);
+        switch (column.type) {
+            case VALUE_T_LONG:
+                if (r < column.longs.size()) table.SetLongItem(ur, j, column.longs[r]);
+                break;
+            case VALUE_T_DOUBLE:
+                if (r < column.doubles.size()) table.SetDoubleItem(ur, j, column.doubles[r]);
+                break;
+            case VALUE_T_STRING:
+                if (r < column.texts.size()) table.SetStringItem(ur, j, column.texts[r].c_str());
+                break;
+            case VALUE_T_DATETIME:
+                if (r < column.dates.size()) {
+                    VKL_DATETIME dt;
+                    static_assert(sizeof(dt) == sizeof(DateTimeBytes));
+                    std::memcpy(&dt, column.dates[r].data(), sizeof(dt));
+                    table.SetDateTimeItem(ur, j, &dt);
+                }
+                break;
+            default:
+                break;
+        }
     }
 }
 
@@ -107,6 +148,13 @@ int OVCommandHandler::Build(const Sequence& sequence) {
         const int cols = result.columnCount();
         for (int j = 0; j < cols; ++j) table.SetColDef(static_cast<uint32_t>(j), result.columnName(j).c_str());
         const int rows = result.rowCount();
+        if (result.onlyFetched()) {
+            for (int j = 0; j < cols; ++j) {
+                const FetchedColumn* column = result.fetchedColumn(j);
+                if (column != nullptr) FillColumn(table, static_cast<uint32_t>(j), *column, rows);
+            }
+            continue;
+        }
         for (int r = 0; r < rows; ++r) {
             const Row* row = result.row(r);
             if (row == nullptr) continue;

@@ -103,7 +103,16 @@ int32_t OVContext::poll() {
   const int32_t rc = nr_poll(ctx_, nullptr, kPollTimeoutMs, &conn, &cmd, &func, &status);
   switch (rc) {
     case NR_SUCCEED: {
-      OVConnection *c = OVConnection::fromHandle(conn);
+      // The context's own connections are found in its short list, without
+      // asking the library for the handle's user data at every completion.
+      OVConnection *c = nullptr;
+      for (AsyncConnection *listed : connections_) {
+        if (conn != nullptr && listed->handle() == conn) {
+          c = listed;
+          break;
+        }
+      }
+      if (c == nullptr) c = OVConnection::fromHandle(conn);
       if (c == nullptr) {
         ErrorHub::raise(HUB_NO_CONNECTION);
       } else if (c->isAsyncConnection()) {

@@ -2,6 +2,7 @@
 #include "src/access/Request.h"
 
 #include "src/access/CallbackHandler.h"
+#include "src/access/ResultBuilder.h"
 #include "src/core/Trace.h"
 
 CommandRequest::CommandRequest(const std::string &text, CallbackHandler *handler)
@@ -31,6 +32,8 @@ int32_t CommandRequest::send(NR_CONNECTION *conn) {
   return nr_send(command_);
 }
 
+void Request::onFetchedRow(const ResultBuilder &builder) { onRow(builder.makeRow()); }
+
 SequenceRequest::SequenceRequest(const std::string &text, CallbackHandler *handler)
     : CommandRequest(text, handler), sequence_(std::make_unique<Sequence>()) {}
 
@@ -42,6 +45,10 @@ void SequenceRequest::onResultTable(std::unique_ptr<ResultTable> table) {
 
 void SequenceRequest::onRow(Row &&row) {
   if (last_ != nullptr) last_->addRow(std::move(row));
+}
+
+void SequenceRequest::onFetchedRow(const ResultBuilder &builder) {
+  if (last_ != nullptr) builder.appendRowTo(*last_);
 }
 
 void SequenceRequest::onComplete() {

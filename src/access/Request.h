@@ -12,6 +12,7 @@
 #include "src/access/ResultTable.h"
 
 class CallbackHandler;
+class ResultBuilder;
 
 inline constexpr int REQUEST_NEW = 1;
 inline constexpr int REQUEST_QUEUED = 2;
@@ -34,6 +35,9 @@ class Request {
   virtual void onResultTable(std::unique_ptr<ResultTable> table) = 0;
   virtual void onRow(Row &&row) = 0;
   virtual void onComplete() = 0;
+  // The row now in the builder's bound buffers has been fetched; by
+  // default it is made into a Row for onRow.
+  virtual void onFetchedRow(const ResultBuilder &builder);
   // A fetch failed or the server reported the command failed.
   virtual void setFailed() { failed_ = true; }
   bool failed() const { return failed_; }
@@ -75,6 +79,9 @@ class SequenceRequest : public CommandRequest {
 
   void onResultTable(std::unique_ptr<ResultTable> table) override;
   void onRow(Row &&row) override;
+  // Appends the row to the last table's fetched columns, without making a
+  // Row of it.
+  void onFetchedRow(const ResultBuilder &builder) override;
   // Gives the sequence to the handler's commandCompleted.
   void onComplete() override;
   void setFailed() override;

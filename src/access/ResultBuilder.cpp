@@ -67,14 +67,17 @@ size_t Copied(const ColumnInfo &c) {
   return static_cast<size_t>(std::clamp<int32_t>(c.copied, 0, c.capacity));
 }
 
-// Appends the value now in the column's bound buffer to the row.
-void AppendValue(const ColumnInfo &c, Row &row) {
-  if (c.indicator == -1) return row.emplace<NullValue>();
+// Reads the value now in the column's bound buffer and hands it to out as
+// out.null(), out.integer(v), out.real(v), out.text(data, n) or
+// out.dateTime(bytes).
+template <class Out>
+void ReadValue(const ColumnInfo &c, Out &out) {
+  if (c.indicator == -1) return out.null();
   const size_t n = Copied(c);
   switch (c.format.datatype) {
     case NR_TYPE_CHAR:
     case NR_TYPE_TEXT:
-      return row.emplace<StringValue>(std::string(c.data, n));
+      return out.text(c.data, n);
     case NR_TYPE_TINYINT:
     case NR_TYPE_SMALLINT:
     case NR_TYPE_INT:
@@ -83,45 +86,78 @@ void AppendValue(const ColumnInfo &c, Row &row) {
       if (n == 1) {
         int8_t v;
         std::memcpy(&v, c.data, 1);
-        return row.emplace<LongValue>(v);
+        return out.integer(v);
       }
       if (n == 2) {
         int16_t v;
         std::memcpy(&v, c.data, 2);
-        return row.emplace<LongValue>(v);
+        return out.integer(v);
       }
       if (n == 4) {
         int32_t v;
         std::memcpy(&v, c.data, 4);
-        return row.emplace<LongValue>(v);
+        return out.integer(v);
       }
-      return row.emplace<NullValue>();
+      return out.null();
     case NR_TYPE_REAL:
     case NR_TYPE_FLOAT:
       if (n == 4) {
         float v;
         std::memcpy(&v, c.data, 4);
-        return row.emplace<DoubleValue>(static_cast<double>(v));
+        return out.real(static_cast<double>(v));
       }
       if (n == 8) {
         double v;
         std::memcpy(&v, c.data, 8);
-        return row.emplace<DoubleValue>(v);
+        return out.real(v);
       }
-      return row.emplace<NullValue>();
+      return out.null();
     case NR_TYPE_DATETIME:
       // Anything but the whole 8 bytes is not a date-time.
       if (n == 8) {
         DateTimeBytes b;
         std::memcpy(b.data(), c.data, 8);
-        return row.emplace<DateTimeValue>(b);
+        return out.dateTime(b);
       }
-      return row.emplace<NullValue>();
+      return out.null();
     default:
       std::fputs(UnsupportedText(c.format.datatype), stderr);
-      return row.emplace<NullValue>();
+      return out.null();
   }
 }
+
+// Values made in the row.
+struct IntoRow {
+  Row &row;
+  void null() { row.emplace<NullValue>(); }
+  void integer(int32_t v) { row.emplace<LongValue>(v); }
+  void real(double v) { row.emplace<DoubleValue>(v); }
+  void text(const char *data, size_t n) { row.emplace<StringValue>(std::string(data, n)); }
+  void dateTime(const DateTimeBytes &b) { row.emplace<DateTimeValue>(b); }
+};
+
+// Values appended to a fetched column. A value of a kind the column does
+// not hold (which its datatype never gives) is kept as a null.
+struct IntoColumn {
+  FetchedColumn &column;
+  void null() { column.appendNull(); }
+  void integer(int32_t v) {
+    if (column.type != VALUE_T_LONG) return null();
+    column.appendLong(v);
+  }
+  void real(double v) {
+    if (column.type != VALUE_T_DOUBLE) return null();
+    column.appendDouble(v);
+  }
+  void text(const char *data, size_t n) {
+    if (column.type != VALUE_T_STRING) return null();
+    column.appendText(data, n);
+  }
+  void dateTime(const DateTimeBytes &b) {
+    if (column.type != VALUE_T_DATETIME) return null();
+    column.appendDateTime(b);
+  }
+};
 
 }  // namespace
 
@@ -183,6 +219,20 @@ int32_t ResultBuilder::fetch() {
 Row ResultBuilder::makeRow() const {
   Row row;
   row.reserve(columnCount_);
-  for (int i = 0; i < columnCount_; ++i) AppendValue(columns_[static_cast<size_t>(i)], row);
+  IntoRow out{row};
+  for (int i = 0; i < columnCount_; ++i) ReadValue(columns_[static_cast<size_t>(i)], out);
   return row;
+}
+
+void ResultBuilder::appendRowTo(ResultTable &table) const {
+  std::vector<FetchedColumn> &columns = table.fetchedColumns();
+  if (columns.size() != static_cast<size_t>(columnCount_)) {
+    table.addRow(makeRow());
+    return;
+  }
+  for (int i = 0; i < columnCount_; ++i) {
+    IntoColumn out{columns[static_cast<size_t>(i)]};
+    ReadValue(columns_[static_cast<size_t>(i)], out);
+  }
+  table.fetchedRowAdded();
 }

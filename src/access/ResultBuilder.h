@@ -43,6 +43,9 @@ class ResultBuilder {
   int32_t fetch();
   // The row now in the bound buffers.
   Row makeRow() const;
+  // Appends the row now in the bound buffers to the table's fetched
+  // columns (as a Row when the table's columns are not the builder's).
+  void appendRowTo(ResultTable &table) const;
 
   int columnCount() const { return columnCount_; }
   int32_t rowsRead() const { return rowsRead_; }

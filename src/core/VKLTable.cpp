@@ -321,6 +321,39 @@ int VKLTable::SetDateTimeItem(uint32_t row, uint32_t col, const VKL_DATETIME* va
   return 0;
 }
 
+template <class T, class Set>
+int VKLTable::FillColumn(uint32_t col, const T* values, const uint8_t* isNull, uint32_t count, int kind,
+                         int functionId, const char* setter, Set set) {
+  if (CheckPopulated(functionId) != 0) return 1;
+  if (count == 0) return 0;
+  if (values == nullptr || isNull == nullptr) return 1;
+  // The range is checked once: rows past the table's fail as they would
+  // one by one.
+  const uint32_t n = std::min(count, m_rowCount);
+  if (n == 0 || !CellInRange(n - 1, col)) return 1;
+  int rc = n < count ? 1 : 0;
+  for (uint32_t r = 0; r < n; ++r) {
+    if (isNull[r] != 0) continue;
+    OVItem* cell = TypedCell(Cell(r, col), kind, setter);
+    if (cell == nullptr) {
+      rc = 1;
+      continue;
+    }
+    set(cell, values[r]);
+  }
+  return rc;
+}
+
+int VKLTable::FillLongColumn(uint32_t col, const int32_t* values, const uint8_t* isNull, uint32_t count) {
+  return FillColumn(col, values, isNull, count, OV_ITEM_LONG, FID_VKLTABLE_SETLONGITEM, "VKLTable::SetLongItem",
+                    [](OVItem* cell, int32_t v) { cell->SetOVLongItem(v); });
+}
+
+int VKLTable::FillStringColumn(uint32_t col, const std::string* values, const uint8_t* isNull, uint32_t count) {
+  return FillColumn(col, values, isNull, count, OV_ITEM_STRING, FID_VKLTABLE_SETSTRINGITEM,
+                    "VKLTable::SetStringItem", [](OVItem* cell, const std::string& v) { cell->SetOVStringItem(v.c_str()); });
+}
+
 int VKLTable::SetColDef(uint32_t col, const char* text) {
   if (CheckPopulated(FID_VKLTABLE) != 0) return 1;
   if (col >= m_colCount) {

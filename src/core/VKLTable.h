@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "src/core/Base.h"
@@ -61,6 +62,11 @@ class VKLTable : public Base {
   int SetLongItem(uint32_t row, uint32_t col, int32_t value);
   int SetStringItem(uint32_t row, uint32_t col, const char* value);
   int SetDateTimeItem(uint32_t row, uint32_t col, const VKL_DATETIME* value);
+  // A column from row 0 at once, as the setter of its kind would set it
+  // cell by cell: row r takes values[r] unless isNull[r] is set (a null
+  // keeps the cell's value). 0, or 1 when a cell could not be set.
+  int FillLongColumn(uint32_t col, const int32_t* values, const uint8_t* isNull, uint32_t count);
+  int FillStringColumn(uint32_t col, const std::string* values, const uint8_t* isNull, uint32_t count);
 
   // Column tags.
   int SetColDef(uint32_t col, const char* text);
@@ -89,6 +95,9 @@ class VKLTable : public Base {
   // 0 when populated; else reports 37 with the function id and gives 1.
   int CheckPopulated(int functionId) const;
   bool CellInRange(uint32_t row, uint32_t col) const;
+  template <class T, class Set>
+  int FillColumn(uint32_t col, const T* values, const uint8_t* isNull, uint32_t count, int kind, int functionId,
+                 const char* setter, Set set);
   OVItem* Cell(uint32_t row, uint32_t col) { return cells_.Cell(row, col); }
   void DestroyAll();
 

@@ -11,6 +11,7 @@
 #include "sim/Accounts.h"
 #include "sim/SimServers.h"
 #include "sim/World.h"
+#include "sim/ZarnexCatalog.h"
 
 namespace {
 
@@ -184,6 +185,23 @@ TEST(SimServers, ShareOneModelPerZarnexServerAndItsSettings) {
     z->login(Login("a", "b"));
     EXPECT_EQ(OnlyText(z->execute("select @@version")), "Zarnex Server/12.0.1/P/Sim/OPT");
     EXPECT_EQ(w.model("ZN", sim::ModelSettings{}, false)->versionText(), "Zarnex Server/12.0.1/P/Sim/OPT");
+}
+
+TEST(SimServers, TheSteadyKeyHoldsTheLiveProcessCount) {
+    for (const char* value : {"1", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        sim::World w;
+        auto z = sim::zarnexFactory(w)(
+            Entry("ZN", "zarnex-sim", {{"processes", "20"}, {"steady", value}, {"logins", "a:b"}}));
+        z->login(Login("a", "b"));
+        for (int i = 0; i < 30; ++i) z->execute("select getdate()");
+        const int32_t live = w.model("ZN", sim::ModelSettings{}, false)->catalog().liveCount();
+        if (std::string(value) == "1") {
+            EXPECT_GE(live, 19);
+        } else {
+            EXPECT_LT(live, 19);
+        }
+    }
 }
 
 TEST(SimServers, ShippedInterfacesFileNamesTheThreeServers) {

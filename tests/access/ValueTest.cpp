@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
+#include "src/access/OVCommandHandler.h"
 #include "src/access/ResultBuilder.h"
+#include "src/core/Error.h"
 #include "tests/access/NrSupport.h"
 
 namespace {
@@ -99,11 +102,9 @@ class ValueTest : public nrtest::VirtualTimeTest {
   std::shared_ptr<nr::ScriptedEndpoint> srv_;
 };
 
-TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
-  PW_DATETIME when{45000, 300};
-  nr::Cell whenCell = nr::cellDateTime(when);
-  const std::string wide(40, 'w');
-  const std::vector<Cell> cells = {
+// One column of every kind the layer reads, and of some it does not.
+std::vector<Cell> EveryKind(const nr::Cell &whenCell, const std::string &wide) {
+  return {
       {"char3", nr::column("c", NR_TYPE_CHAR, 10), nr::cellText("abc"), VALUE_T_STRING,
        [](const Value &v) { EXPECT_EQ(v.getString(), "abc"); }, nullptr},
       {"text", nr::column("t", NR_TYPE_TEXT, 32), nr::cellText("hello"), VALUE_T_STRING,
@@ -139,6 +140,13 @@ TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
       {"unknown", nr::column("u", 30, 4), nr::cellInt(1), VALUE_T_NULL, nullptr,
        "WE DO NOT SUPPORT THIS TYPE YET\n"},
   };
+}
+
+TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
+  PW_DATETIME when{45000, 300};
+  nr::Cell whenCell = nr::cellDateTime(when);
+  const std::string wide(40, 'w');
+  const std::vector<Cell> cells = EveryKind(whenCell, wide);
   nr::Rows rows;
   nr::RowCells values, nulls;
   std::string expectedStderr;
@@ -186,6 +194,115 @@ TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
     EXPECT_EQ(row.value(static_cast<int>(i))->getType(), VALUE_T_NULL) << cells[i].name;
   }
   EXPECT_EQ(fetch(b), NR_END_DATA);
+}
+
+// Rows fetched into a table's columns read back as the rows makeRow gives,
+// keep their order with rows added as Rows after them, and build the same
+// command result table.
+TEST_F(ValueTest, FetchedRowsReadAsMadeRows) {
+  PW_DATETIME when{45000, 300};
+  nr::Cell whenCell = nr::cellDateTime(when);
+  const std::string wide(40, 'w');
+  const std::vector<Cell> cells = EveryKind(whenCell, wide);
+  nr::Rows rows;
+  nr::RowCells values, nulls;
+  std::string expectedStderr;
+  for (const Cell &c : cells) {
+    rows.columns.push_back(c.column);
+    values.push_back(c.value);
+    nulls.push_back(nr::cellNull());
+    if (c.stderrText) expectedStderr += c.stderrText;
+  }
+  rows.rows = {values, nulls};
+  srv_->on("all", {Step::rowResult(rows)});
+  runToResult("all");
+  ResultBuilder b;
+  ASSERT_EQ(b.describe(cmd_, false), 1);
+  std::unique_ptr<ResultTable> table = b.takeTable();
+  ASSERT_TRUE(table);
+  ASSERT_EQ(fetch(b), NR_SUCCEED);
+  ::testing::internal::CaptureStderr();
+  b.appendRowTo(*table);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedStderr);
+  ASSERT_EQ(fetch(b), NR_SUCCEED);
+  b.appendRowTo(*table);
+  EXPECT_EQ(table->rowCount(), 2);
+  EXPECT_TRUE(table->onlyFetched());
+  ASSERT_NE(table->fetchedColumn(0), nullptr);
+  EXPECT_EQ(table->fetchedColumn(static_cast<int>(cells.size())), nullptr);
+
+  Row added;
+  added.emplace<LongValue>(9);
+  table->addRow(std::move(added));
+  EXPECT_FALSE(table->onlyFetched());
+  ASSERT_EQ(table->rowCount(), 3);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const Value *v = table->row(0)->value(static_cast<int>(i));
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->getType(), cells[i].type) << cells[i].name;
+    if (cells[i].check) cells[i].check(*v);
+    EXPECT_EQ(table->row(1)->value(static_cast<int>(i))->getType(), VALUE_T_NULL) << cells[i].name;
+  }
+  EXPECT_EQ(table->row(2)->value(0)->getLong(), 9);
+  EXPECT_EQ(table->row(3), nullptr);
+}
+
+TEST_F(ValueTest, FetchedRowsBuildTheSameResultTable) {
+  PW_DATETIME when{45000, 300};
+  nr::Rows rows;
+  rows.columns = {nr::column("l", NR_TYPE_INT), nr::column("d", NR_TYPE_FLOAT),
+                  nr::column("s", NR_TYPE_CHAR, 40), nr::column("t", NR_TYPE_DATETIME)};
+  rows.rows = {{nr::cellInt(-7), nr::cellFloat(1.5), nr::cellText(std::string(36, 's')),
+                nr::cellDateTime(when)},
+               {nr::cellNull(), nr::cellNull(), nr::cellNull(), nr::cellNull()},
+               {nr::cellInt(3), nr::cellNull(), nr::cellText(""), nr::cellInt(1)}};
+  srv_->on("typed", {Step::rowResult(rows)});
+  runToResult("typed");
+  ResultBuilder b;
+  ASSERT_EQ(b.describe(cmd_, false), 1);
+  std::unique_ptr<ResultTable> fetched = b.takeTable();
+  auto made = std::make_unique<ResultTable>(std::make_unique<Header>(
+      std::vector<std::string>{"l", "d", "s", "t"},
+      std::vector<int>{VALUE_T_LONG, VALUE_T_DOUBLE, VALUE_T_STRING, VALUE_T_DATETIME}));
+  while (fetch(b) == NR_SUCCEED) {
+    b.appendRowTo(*fetched);
+    made->addRow(b.makeRow());
+  }
+  ASSERT_EQ(fetched->rowCount(), 3);
+  ASSERT_TRUE(fetched->onlyFetched());
+
+  Error error;
+  OVCommandHandler fromFetched(&error), fromRows(&error);
+  auto one = std::make_unique<Sequence>(), other = std::make_unique<Sequence>();
+  one->append(std::move(fetched));
+  other->append(std::move(made));
+  fromFetched.commandCompleted(std::move(one));
+  fromRows.commandCompleted(std::move(other));
+  ASSERT_EQ(fromFetched.GetState(), CMD_STATE_COMPLETED);
+  ASSERT_EQ(fromRows.GetState(), CMD_STATE_COMPLETED);
+  VKLTable *x = fromFetched.GetTable(0), *y = fromRows.GetTable(0);
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(y, nullptr);
+  ASSERT_EQ(x->GetRowCount(), 3u);
+  ASSERT_EQ(y->GetRowCount(), 3u);
+  for (uint32_t r = 0; r < 3; ++r) {
+    for (uint32_t j = 0; j < 4; ++j) {
+      SCOPED_TRACE(std::to_string(r) + "," + std::to_string(j));
+      OVItem *p = nullptr, *q = nullptr;
+      ASSERT_EQ(x->GetPtrItem(r, j, &p), 0);
+      ASSERT_EQ(y->GetPtrItem(r, j, &q), 0);
+      ASSERT_EQ(p->GetItemTypeVal(), q->GetItemTypeVal());
+      std::ostringstream a, c;
+      a << *p;
+      c << *q;
+      EXPECT_EQ(a.str(), c.str());
+    }
+  }
+  OVItem *item = nullptr;
+  x->GetPtrItem(0, 2, &item);
+  EXPECT_EQ(std::string(item->GetOVStringItem()), std::string(36, 's'));
+  x->GetPtrItem(0, 0, &item);
+  EXPECT_EQ(item->GetOVLongItem(), -7);
 }
 
 TEST_F(ValueTest, LibraryLengthsAreClampedToTheBuffers) {

@@ -3,6 +3,7 @@
 // cursor and temporary-table state, and a size that scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,46 @@ TEST(ZarnexCatalog, TheClockAdvancesAndProcessesComeAndGo) {
         for (const sim::SimProcess& q : before)
             if (p.spid == q.spid && p.kpid != q.kpid) ++changed;
     EXPECT_EQ(changed, 1);
+}
+
+// Over more steps than there are slots, a steady catalog keeps all but at
+// most one process live while processes still end and start; the default
+// catalog drains.
+TEST(ZarnexCatalog, SteadyProcessesHoldTheLiveCount) {
+    struct Case {
+        bool steady;
+        int32_t processes;
+    };
+    for (const Case& k : {Case{true, 1000}, Case{true, 7}, Case{true, 1}, Case{false, 1000}}) {
+        SCOPED_TRACE(std::to_string(k.processes) + (k.steady ? " steady" : " drifting"));
+        sim::ModelSettings settings = Sized(k.processes);
+        settings.steadyProcesses = k.steady;
+        sim::ZarnexCatalog c(settings);
+        std::vector<sim::SimProcess> before = c.liveProcesses();
+        int32_t least = c.liveCount();
+        int started = 0;
+        for (int step = 0; step < 2 * k.processes + 10; ++step) {
+            c.advance();
+            const std::vector<sim::SimProcess> now = c.liveProcesses();
+            ASSERT_EQ(c.liveCount(), static_cast<int32_t>(now.size()));
+            least = std::min(least, c.liveCount());
+            for (const sim::SimProcess& p : now) {
+                bool known = false;
+                for (const sim::SimProcess& q : before) known = known || (p.spid == q.spid && p.kpid == q.kpid);
+                if (!known) ++started;
+            }
+            before = now;
+        }
+        if (k.steady) {
+            EXPECT_GE(least, k.processes - 1);
+            EXPECT_LE(static_cast<int32_t>(before.size()), k.processes);
+            if (k.processes > 1) {
+                EXPECT_GT(started, k.processes);
+            }
+        } else {
+            EXPECT_LT(least, k.processes / 2);
+        }
+    }
 }
 
 TEST(ZarnexCatalog, AHundredThousandProcesses) {

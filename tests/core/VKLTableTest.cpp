@@ -208,6 +208,41 @@ TEST_F(VKLTableTest, TypedSettersCheckTheCellKind) {
   EXPECT_EQ(t.SetColDef(0, nullptr), 1);
 }
 
+// A column filled at once ends as the setters would leave it cell by cell.
+TEST_F(VKLTableTest, ColumnFillsSetWhatTheSettersWould) {
+  VKLTable t(3, 2, &r.error);
+  const int kinds[] = {OV_ITEM_LONG, OV_ITEM_STRING};
+  ASSERT_EQ(t.Populate(kinds), 0);
+  ASSERT_EQ(t.SetLongItem(1, 0, 8), 0);
+  const int32_t longs[] = {-1, 99, 7, 5};
+  const std::string texts[] = {"a", "b", std::string("c\0d", 3)};
+  const uint8_t nulls[] = {0, 1, 0, 0};
+  EXPECT_EQ(t.FillLongColumn(0, longs, nulls, 3), 0);
+  EXPECT_EQ(t.FillStringColumn(1, texts, nulls, 3), 0);
+  OVItem* cell = nullptr;
+  const int32_t wantLong[] = {-1, 8, 7};  // the null keeps the 8 set before
+  const char* wantText[] = {"a", "", "c"};
+  for (uint32_t row = 0; row < 3; ++row) {
+    ASSERT_EQ(t.GetPtrItem(row, 0, &cell), 0);
+    EXPECT_EQ(cell->GetOVLongItem(), wantLong[row]);
+    ASSERT_EQ(t.GetPtrItem(row, 1, &cell), 0);
+    EXPECT_STREQ(cell->GetOVStringItem(), wantText[row]);
+  }
+  // Another kind's column, rows past the table and no column at all fail;
+  // the rows that exist are set.
+  EXPECT_EQ(t.FillLongColumn(1, longs, nulls, 1), 1);
+  EXPECT_EQ(t.FillLongColumn(0, longs, nulls, 4), 1);
+  ASSERT_EQ(t.GetPtrItem(2, 0, &cell), 0);
+  EXPECT_EQ(cell->GetOVLongItem(), 7);
+  EXPECT_EQ(t.FillStringColumn(2, texts, nulls, 1), 1);
+  EXPECT_EQ(t.FillLongColumn(0, nullptr, nulls, 1), 1);
+  EXPECT_EQ(t.FillLongColumn(0, longs, nulls, 0), 0);
+  ExpectNoReport();
+  VKLTable unpopulated(1, 1, &r.error);
+  EXPECT_EQ(unpopulated.FillLongColumn(0, longs, nulls, 1), 1);
+  ExpectReport(37, FID_VKLTABLE_SETLONGITEM);
+}
+
 TEST_F(VKLTableTest, ColumnSearches) {
   VKLTable t(1, 3, &r.error);
   const int kinds[] = {3, 3, 3};
