@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,32 @@ public:
     // Walks forward from row 0 (mode 0) or from *index (mode 1).
     int32_t LinearFindRow(uint32_t* index, int32_t mode) const;
 
+    // The searches above, made ready for many searches with one key: the
+    // sub-columns that take part are gathered when it is made, and each
+    // search reads the buffers afresh. It is valid while the table's data
+    // items, don't-care flags and result columns stay as they were.
+    class KeyFinder {
+    public:
+        explicit KeyFinder(const ViewTable& table);
+        // As CompareVTBufferToRow, BinaryFindRow and LinearFindRow.
+        int32_t Compare(uint32_t row) const;
+        int32_t Find(uint32_t* index) const;
+        int32_t FindFrom(uint32_t* index, int32_t mode) const;
+
+    private:
+        // A key with more parts than this is compared the long way.
+        static constexpr uint32_t kMaxParts = 8;
+        struct Part {
+            const OVItem* buffer;
+            const ItemList* values;
+            int kind;
+        };
+        const ViewTable& table_;
+        Part parts_[kMaxParts];  // the first count_ are set
+        uint32_t count_ = 0;
+        bool complete_ = true;
+    };
+
     // ---- rows --------------------------------------------------------------
     // Each inserts in every sub-column or in none.
     int32_t RowCreateEmptyAt(uint32_t index);
@@ -218,9 +245,32 @@ private:
     // else empty) at index, in every sub-column or none.
     int32_t InsertRowValues(uint32_t index, bool fromBuffer);
     int32_t UpdateRow(uint32_t index, bool keysToo, int32_t functionId);
+    // A sub-column mapped to the current result table (result column not
+    // -1), as a row's fill and update walk them.
+    struct MappedColumn {
+        OVItem* buffer;  // may be null
+        ItemList* list;
+        int32_t column;
+        int32_t name;
+        bool key;
+    };
+    // Gathers the mapped sub-columns, in table order; false (none kept)
+    // when there is no room. The fill and the update below walk what was
+    // gathered last, so that the rows of one result table gather once.
+    bool GatherMapped();
+    int32_t FillFromMapped(VKLTable* resultTable, uint32_t row);
+    int32_t UpdateFromMapped(uint32_t index, bool keysToo, int32_t functionId);
     // Merges the buffer: found rows are updated, new ones inserted.
     int32_t MergeBufferRow();
-    int32_t MergeBufferRowFrom(int32_t found, uint32_t index);
+    // Fills the buffer from a result row and merges it; at application
+    // level the process keys are ignored first. With a finder the mapped
+    // sub-columns gathered by the caller are used and the key's parts are
+    // gathered at the first row; without one everything is done the long
+    // way. 1 when the row could not be read.
+    int32_t MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
+                           std::optional<KeyFinder>* finder);
+    // Every row of a result table, one after the other.
+    int32_t MergeRows(VKLTable* resultTable, bool applicationRows);
     // Inserts the buffer as a new row with flags at index.
     int32_t InsertBufferRowWithFlags(uint32_t index);
     // Looks the buffer's (spid, kpid) up in the process table prepared by
@@ -258,4 +308,7 @@ private:
     SummaryList summaries_;
     std::vector<int32_t> dbRetry_;
     std::vector<std::pair<int32_t, int32_t>> objRetry_;
+    std::vector<MappedColumn> mapped_;
+    // The live processes' keys of the last prune, kept for the room.
+    std::vector<uint64_t> liveKeys_;
 };

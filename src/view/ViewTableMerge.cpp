@@ -1,6 +1,7 @@
 // The refresh's merge of result tables into a view table, the catalog's
 // own merges, and the preparation of the Velkor Server's summary tables.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,9 +25,8 @@ namespace {
 
 // Whether the cell holds a number a process key can be: anything else (a
 // text, a date, a null, no cell) names no process.
-bool IsKeyCell(VKLTable* table, uint32_t row, int32_t col)
+bool IsKeyCell(const OVItem* c)
 {
-    const OVItem* c = Cell(table, row, col);
     return c != nullptr && (c->GetItemTypeVal() == OV_ITEM_LONG || c->GetItemTypeVal() == OV_ITEM_INT);
 }
 
@@ -97,21 +97,44 @@ int32_t ViewTable::InsertBufferRowWithFlags(uint32_t index)
     return RowUpdateKeysAndResultsAt(index);
 }
 
-int32_t ViewTable::MergeBufferRowFrom(int32_t found, uint32_t index)
-{
-    if (found == 0) {
-        const int32_t rc = RowUpdateResultsAt(index);
-        RowClearDeleteFlagAt(index);
-        return rc;
-    }
-    return InsertBufferRowWithFlags(index);
-}
-
 int32_t ViewTable::MergeBufferRow()
 {
     uint32_t index = 0;
-    const int32_t found = BinaryFindRow(&index);
-    return MergeBufferRowFrom(found, index);
+    if (BinaryFindRow(&index) != 0) return InsertBufferRowWithFlags(index);
+    const int32_t rc = RowUpdateResultsAt(index);
+    RowClearDeleteFlagAt(index);
+    return rc;
+}
+
+int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
+                                  std::optional<KeyFinder>* finder)
+{
+    if (finder == nullptr) {
+        if (FillResTabBuffer(resultTable, row) != 0) return 1;
+        if (applicationRows) IgnoreProcessKeys();
+        MergeBufferRow();
+        return 0;
+    }
+    if (FillFromMapped(resultTable, row) != 0) return 1;
+    if (applicationRows) IgnoreProcessKeys();
+    if (!*finder) finder->emplace(*this);
+    uint32_t index = 0;
+    if ((*finder)->Find(&index) != 0) {
+        InsertBufferRowWithFlags(index);
+        return 0;
+    }
+    UpdateFromMapped(index, false, FID_VIEWTABLE_UPDATERESULTS);
+    RowClearDeleteFlagAt(index);
+    return 0;
+}
+
+int32_t ViewTable::MergeRows(VKLTable* resultTable, bool applicationRows)
+{
+    std::optional<KeyFinder> finder;
+    const bool gathered = GatherMapped();
+    for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r)
+        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr);
+    return 0;
 }
 
 // ---- the catalog's merges --------------------------------------------------
@@ -525,26 +548,31 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
     ViewTable* processes = catalog != nullptr ? catalog->GetPtrProcessTable() : nullptr;
     const int32_t spidCol = ColOf(resultTable, "pid");
     const int32_t kpidCol = ColOf(resultTable, "kpid");
+    // The catalog's table is set up for the search at the first row that
+    // needs it, once. Only a table that is its own catalog changes under
+    // its merge: it is set up again for every row, and its rows are merged
+    // the long way.
+    std::optional<ProcessLookup> lookup;
+    std::optional<KeyFinder> finder;
+    const bool steady = processes != this && GatherMapped();
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
         // A row whose keys are not numbers cannot be matched to a process:
         // the answer cannot be read, rather than the row being passed over
         // as a process that ended.
-        if (!IsKeyCell(resultTable, r, spidCol) || (kpidCol >= 0 && !IsKeyCell(resultTable, r, kpidCol))) {
+        const OVItem* spidCell = Cell(resultTable, r, spidCol);
+        const OVItem* kpidCell = kpidCol >= 0 ? Cell(resultTable, r, kpidCol) : nullptr;
+        if (!IsKeyCell(spidCell) || (kpidCol >= 0 && !IsKeyCell(kpidCell))) {
             result = 1;
             continue;
         }
         uint32_t at = 0;
-        if (processes == nullptr ||
-            FindProcess(processes, CellLong(resultTable, r, spidCol), kpidCol, CellLong(resultTable, r, kpidCol),
-                        &at) != 0)
-            continue;
-        if (FillResTabBuffer(resultTable, r) != 0) {
-            result = 1;
-            continue;
-        }
-        if (applicationRows) IgnoreProcessKeys();
-        MergeBufferRow();
+        const int32_t spid = LongOr(spidCell, 0);
+        const int32_t kpid = LongOr(kpidCell, 0);
+        if (processes == nullptr) continue;
+        if (!lookup || processes == this) lookup.emplace(processes, kpidCol >= 0);
+        if (lookup->Find(spid, kpid, &at) != 0) continue;
+        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr) != 0) result = 1;
     }
     return result;
 }
@@ -597,9 +625,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
             }
             if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION) != 0) return 1;
         } else {
-            for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
-                if (FillResTabBuffer(table, r) == 0) MergeBufferRow();
-            }
+            MergeRows(table, false);
         }
     }
     return 0;
@@ -623,11 +649,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
         ImplyZNEnumKeyColumn(table);
         MapVTDIsToCRT(table);
         if (!HasProcDIsinVT() || level == LEVEL_APPLICATION) {
-            for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
-                if (FillResTabBuffer(table, r) != 0) continue;
-                if (level == LEVEL_APPLICATION) IgnoreProcessKeys();
-                MergeBufferRow();
-            }
+            MergeRows(table, level == LEVEL_APPLICATION);
             continue;
         }
         if (!IsDIinCRT(DI_SPID, table)) return 1;
