@@ -274,18 +274,23 @@ int32_t ViewTable::MapVTDIsToCRT(VKLTable* resultTable)
 bool ViewTable::GatherMapped()
 {
     mapped_.clear();
+    mappedResults_.clear();
     try {
         for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
             DataItem* item = dataItems_[i];
             for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
                 const int32_t rc = item->GetResultColumn(s);
                 if (rc == -1) continue;
-                mapped_.push_back({item->GetPtrTypedValue(s), item->GetPtrItemList(s), rc, item->GetSubDIName(s),
-                                   item->GetKeyFlag(s) == 1});
+                const bool key = item->GetKeyFlag(s) == 1;
+                const MappedColumn m{item->GetPtrTypedValue(s), item->GetPtrItemList(s), rc,
+                                     key || IsIdentifierLong(item->GetSubDIName(s)), key};
+                mapped_.push_back(m);
+                if (!key) mappedResults_.push_back(m);
             }
         }
     } catch (const std::bad_alloc&) {
         mapped_.clear();
+        mappedResults_.clear();
         return false;
     }
     return true;
@@ -306,10 +311,7 @@ int32_t ViewTable::FillFromMapped(VKLTable* resultTable, uint32_t row)
     for (const MappedColumn& m : mapped_) {
         OVItem* buffer = m.buffer;
         if (m.column < 0 || buffer == nullptr) continue;
-        OVItem* cell = nullptr;
-        if (static_cast<uint32_t>(m.column) >= cols ||
-            resultTable->GetPtrItem(row, static_cast<uint32_t>(m.column), &cell) != 0)
-            cell = nullptr;
+        OVItem* cell = static_cast<uint32_t>(m.column) < cols ? Cell(resultTable, row, m.column) : nullptr;
         const int kind = cell != nullptr ? cell->GetItemTypeVal() : OV_ITEM_NONE;
         switch (buffer->GetItemTypeVal()) {
         case OV_ITEM_STRING: buffer->SetOVStringItem(kind == OV_ITEM_STRING ? cell->GetOVStringItem() : ""); break;
@@ -539,6 +541,19 @@ uint32_t ViewTable::RowsWalkable() const
     return n;
 }
 
+bool ViewTable::ListsEven() const
+{
+    if (deleteFlags_.size() != rowCount_ || doLookupFlags_.size() != rowCount_) return false;
+    for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
+        const DataItem* item = dataItems_.At(i);
+        for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
+            const ItemList* list = item->GetPtrItemList(s);
+            if (list == nullptr || list->GetCount() != rowCount_) return false;
+        }
+    }
+    return true;
+}
+
 int32_t ViewTable::InsertRowValues(uint32_t index, bool fromBuffer)
 {
     if (index > rowCount_) {
@@ -644,8 +659,8 @@ int32_t ViewTable::UpdateFromMapped(uint32_t index, bool keysToo, int32_t functi
     }
     // First the checks and the missing values, so that a failure writes
     // nothing.
-    for (const MappedColumn& m : mapped_) {
-        if (!keysToo && m.key) continue;
+    const std::vector<MappedColumn>& columns = keysToo ? mapped_ : mappedResults_;
+    for (const MappedColumn& m : columns) {
         if (m.buffer == nullptr || m.list == nullptr || !IsValueKind(m.buffer->GetItemTypeVal()))
             return Report(VKL_ERR_INVALID_DATATYPE, FID_VIEWTABLE);
         while (m.list->GetCount() <= index) {
@@ -653,8 +668,7 @@ int32_t ViewTable::UpdateFromMapped(uint32_t index, bool keysToo, int32_t functi
                 return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
     }
-    for (const MappedColumn& m : mapped_) {
-        if (!keysToo && m.key) continue;
+    for (const MappedColumn& m : columns) {
         const OVItem* buffer = m.buffer;
         OVItem* value = (*m.list)[index];
         if (value == nullptr || value->GetItemTypeVal() != buffer->GetItemTypeVal()) continue;
@@ -664,8 +678,7 @@ int32_t ViewTable::UpdateFromMapped(uint32_t index, bool keysToo, int32_t functi
         case OV_ITEM_INT: SetInt(value, IntOf(buffer)); break;
         case OV_ITEM_DOUBLE: SetDouble(value, m.key ? DoubleOf(buffer) : DoubleOf(value) + DoubleOf(buffer)); break;
         case OV_ITEM_LONG:
-            SetLong(value, m.key || IsIdentifierLong(m.name) ? LongOf(buffer)
-                                                             : SaturatingAdd(LongOf(value), LongOf(buffer)));
+            SetLong(value, m.replace ? LongOf(buffer) : SaturatingAdd(LongOf(value), LongOf(buffer)));
             break;
         default: break;
         }
@@ -780,6 +793,25 @@ int32_t ViewTable::PopulateRowRetryList()
     return 0;
 }
 
+bool ViewTable::GatherResultLists(std::vector<ItemList*>* lists)
+{
+    lists->clear();
+    try {
+        for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
+            DataItem* item = dataItems_[i];
+            for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
+                int32_t flag = 0;
+                if (MasterTable::IsKey(item->GetSubDIName(s), flag) != 0 || flag == 1) continue;
+                if (item->GetPtrItemList(s) != nullptr) lists->push_back(item->GetPtrItemList(s));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        lists->clear();
+        return false;
+    }
+    return true;
+}
+
 void ViewTable::ClearResultsDataItems()
 {
     if (rowCount_ == 0) return;
@@ -789,15 +821,7 @@ void ViewTable::ClearResultsDataItems()
             int32_t flag = 0;
             if (MasterTable::IsKey(item->GetSubDIName(s), flag) != 0 || flag == 1) continue;
             ItemList* list = item->GetPtrItemList(s);
-            for (uint32_t r = 0; list != nullptr && r < list->GetCount(); ++r) {
-                OVItem* value = (*list)[r];
-                switch (value->GetItemTypeVal()) {
-                case OV_ITEM_DOUBLE: SetDouble(value, 0.0); break;
-                case OV_ITEM_INT: SetInt(value, 0); break;
-                case OV_ITEM_LONG: SetLong(value, 0); break;
-                default: break;
-                }
-            }
+            for (uint32_t r = 0; list != nullptr && r < list->GetCount(); ++r) ClearNumber((*list)[r]);
         }
     }
 }

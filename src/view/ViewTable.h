@@ -241,6 +241,8 @@ private:
     // The rows' value lists all hold rowCount_ entries: the shortest list
     // of the table, or rowCount_ when there is none shorter.
     uint32_t RowsWalkable() const;
+    // Every value list and both flag lists hold exactly the row count.
+    bool ListsEven() const;
     // Inserts a row of values (buffer copies where fromBuffer and mapped,
     // else empty) at index, in every sub-column or none.
     int32_t InsertRowValues(uint32_t index, bool fromBuffer);
@@ -251,7 +253,7 @@ private:
         OVItem* buffer;  // may be null
         ItemList* list;
         int32_t column;
-        int32_t name;
+        bool replace;  // a long that several rows replace rather than sum
         bool key;
     };
     // Gathers the mapped sub-columns, in table order; false (none kept)
@@ -277,6 +279,13 @@ private:
     // PrepareProcessLookup: 0 found.
     int32_t FindLiveProcess(ViewTable* processTable, VKLTable* resultTable, uint32_t row);
     int32_t PrepareProcessCompare(VKLTable* liveProcesses);
+    // Prunes as PruneDeadSpids; with result lists (of a table whose every
+    // list holds one value per row) it also clears each walked row's
+    // results as ClearResultsDataItems does.
+    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists);
+    // The value lists ClearResultsDataItems clears; false (none) when there
+    // is no room.
+    bool GatherResultLists(std::vector<ItemList*>* lists);
     // Brings every value list to the row count (empty values appended,
     // surplus values dropped) after values were filled in wholesale; a
     // table without rows first takes its row count from item's first list
@@ -309,6 +318,8 @@ private:
     std::vector<int32_t> dbRetry_;
     std::vector<std::pair<int32_t, int32_t>> objRetry_;
     std::vector<MappedColumn> mapped_;
-    // The live processes' keys of the last prune, kept for the room.
-    std::vector<uint64_t> liveKeys_;
+    std::vector<MappedColumn> mappedResults_;  // those that are not keys
+    // The sorted keys of the last prune or live-row merge, kept for the
+    // room.
+    std::vector<uint64_t> keys_;
 };

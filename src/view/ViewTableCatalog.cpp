@@ -65,6 +65,11 @@ int32_t ViewTable::PrepareProcessCompare(VKLTable* liveProcesses)
 
 int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
 {
+    return PruneRows(liveProcesses, nullptr);
+}
+
+int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists)
+{
     trace(TRACE_MSG, "MSG: Inside ViewTable::PruneDeadSpids");
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (liveProcesses != nullptr && liveProcesses->IsPopulate() && liveProcesses->GetRowCount() > 0) {
@@ -74,7 +79,7 @@ int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
         // walked once beside the keys, sorted only when they come out of
         // order, and a row whose key is below its predecessor's is searched
         // for instead.
-        std::vector<uint64_t>& live = liveKeys_;
+        std::vector<uint64_t>& live = keys_;
         bool sorted = true;
         try {
             const int32_t spidCol = ColOf(liveProcesses, "pid");
@@ -100,9 +105,16 @@ int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
         for (uint32_t r = 0; r < n && r < deleteFlags_.size(); ++r) {
             const uint64_t key = IdPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
                                         LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
-            at = key < previous ? std::lower_bound(live.cbegin(), live.cend(), key) : GallopTo(at, live.cend(), key);
+            if (key < previous) {
+                at = std::lower_bound(live.cbegin(), live.cend(), key);
+            } else {
+                at = GallopTo(at, live.cend(), key);
+            }
             previous = key;
             if (at != live.cend() && *at == key) deleteFlags_[r] = VT_ROW_KEEP;
+            // The row's values are at hand: a refresh's sums start here.
+            if (resultLists == nullptr) continue;
+            for (ItemList* list : *resultLists) ClearNumber((*list)[r]);
         }
     }
     return DeleteMarkedRows();

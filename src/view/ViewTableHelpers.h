@@ -47,12 +47,12 @@ inline void SetDouble(OVItem* v, double value)
 }
 
 // The first position from from on whose element is not below key, in a
-// sorted range: steps that double from from, then a binary search, so that
-// a near position costs a few probes and a far one a logarithm.
+// sorted range, when it lies further than the next one: steps that double
+// from from, then a binary search, so that a near position costs a few
+// probes and a far one a logarithm.
 template <class It, class T>
-It GallopTo(It from, It end, const T& key)
+It GallopFar(It from, It end, const T& key)
 {
-    if (from == end || !(*from < key)) return from;
     const auto n = static_cast<size_t>(end - from);
     size_t below = 0;  // from[below] < key
     for (size_t step = 1;; step *= 2) {
@@ -60,6 +60,27 @@ It GallopTo(It from, It end, const T& key)
         if (probe >= n) return std::lower_bound(from + below + 1, end, key);
         if (!(from[probe] < key)) return std::lower_bound(from + below + 1, from + probe, key);
         below = probe;
+    }
+}
+
+// The same from any position; keys walked in order mostly find it at from
+// or right after.
+template <class It, class T>
+inline It GallopTo(It from, It end, const T& key)
+{
+    if (from == end || !(*from < key)) return from;
+    if (++from == end || !(*from < key)) return from;
+    return GallopFar(from, end, key);
+}
+
+// A result's number back to 0; texts and date-times stay.
+inline void ClearNumber(OVItem* value)
+{
+    switch (value->GetItemTypeVal()) {
+    case OV_ITEM_DOUBLE: SetDouble(value, 0.0); break;
+    case OV_ITEM_INT: SetInt(value, 0); break;
+    case OV_ITEM_LONG: SetLong(value, 0); break;
+    default: break;
     }
 }
 
@@ -85,10 +106,11 @@ inline int32_t ColOfName(VKLTable* table, int32_t name)
     return ColOf(table, ResultColumnName(name));
 }
 
-inline const OVItem* Cell(VKLTable* table, uint32_t row, int32_t col)
+inline OVItem* Cell(VKLTable* table, uint32_t row, int32_t col)
 {
     if (table == nullptr || col < 0) return nullptr;
-    OVItem* cell = nullptr;
+    OVItem* cell = table->CellOrNull(row, static_cast<uint32_t>(col));
+    if (cell != nullptr) return cell;
     return table->GetPtrItem(row, static_cast<uint32_t>(col), &cell) == 0 ? cell : nullptr;
 }
 
