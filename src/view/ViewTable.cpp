@@ -398,6 +398,26 @@ ViewTable::KeyFinder::KeyFinder(const ViewTable& table) : table_(table)
         }
         parts_[count_++] = {buffer, values, buffer->GetItemTypeVal()};
     }
+    numbers_ = true;
+    for (uint32_t k = 0; k < count_; ++k) {
+        if (parts_[k].kind != OV_ITEM_LONG && parts_[k].kind != OV_ITEM_INT) numbers_ = false;
+    }
+}
+
+// Compare for a key of longs and enumerations only, which the searches of
+// the merges mostly have.
+inline int32_t ViewTable::KeyFinder::CompareNumbers(uint32_t row) const
+{
+    for (uint32_t k = 0; k < count_; ++k) {
+        const Part& p = parts_[k];
+        const OVItem* value = p.values->At(row);
+        if (value == nullptr || value->GetItemTypeVal() != p.kind) continue;
+        const bool isLong = p.kind == OV_ITEM_LONG;
+        const int32_t b = isLong ? LongOf(p.buffer) : IntOf(p.buffer);
+        const int32_t v = isLong ? LongOf(value) : IntOf(value);
+        if (b != v) return b < v ? 0 : 2;
+    }
+    return 1;
 }
 
 int32_t ViewTable::KeyFinder::Compare(uint32_t row) const
@@ -438,6 +458,13 @@ int32_t ViewTable::KeyFinder::Compare(uint32_t row) const
 
 int32_t ViewTable::KeyFinder::Find(uint32_t* index) const
 {
+    if (numbers_) return Search([this](uint32_t row) { return CompareNumbers(row); }, index);
+    return Search([this](uint32_t row) { return Compare(row); }, index);
+}
+
+template <class Cmp>
+int32_t ViewTable::KeyFinder::Search(Cmp compare, uint32_t* index) const
+{
     uint32_t unused = 0;
     uint32_t& at = index != nullptr ? *index : unused;
     const uint32_t n = table_.rowCount_;
@@ -449,18 +476,18 @@ int32_t ViewTable::KeyFinder::Find(uint32_t* index) const
     // Rows that arrive in key order: the row after the last one found, or
     // the place right after it, is checked first.
     if (hint < n) {
-        const int32_t c = Compare(hint);
+        const int32_t c = compare(hint);
         if (c == 1) {
             at = hint++;
             return 0;
         }
-        if (c == 2 && (hint + 1 == n || Compare(hint + 1) == 0)) {
+        if (c == 2 && (hint + 1 == n || compare(hint + 1) == 0)) {
             at = hint + 1;
             hint = at + 1;
             return 1;
         }
     }
-    const int32_t last = Compare(n - 1);
+    const int32_t last = compare(n - 1);
     if (last == 2) {
         at = n;
         hint = n + 1;
@@ -474,7 +501,7 @@ int32_t ViewTable::KeyFinder::Find(uint32_t* index) const
     uint32_t hi = n;
     uint32_t mid = (lo + hi) / 2;
     for (;;) {
-        const int32_t c = Compare(mid);
+        const int32_t c = compare(mid);
         if (c == 1) {
             at = mid;
             hint = mid + 1;

@@ -157,10 +157,15 @@ public:
             const ItemList* values;
             int kind;
         };
+        int32_t CompareNumbers(uint32_t row) const;
+        template <class Cmp>
+        int32_t Search(Cmp compare, uint32_t* index) const;
+
         const ViewTable& table_;
         Part parts_[kMaxParts];  // the first count_ are set
         uint32_t count_ = 0;
         bool complete_ = true;
+        bool numbers_ = false;  // complete, and every part a long or an enumeration
     };
 
     // ---- rows --------------------------------------------------------------

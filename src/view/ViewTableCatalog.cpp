@@ -103,6 +103,10 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
         auto at = live.cbegin();
         uint64_t previous = 0;
         for (uint32_t r = 0; r < n && r < deleteFlags_.size(); ++r) {
+            // The values are made one by one: the ones a few rows on are
+            // asked for early, so that the walk waits for memory less.
+            if (spids != nullptr) Prefetch(spids->At(r + kPrefetchRows));
+            if (kpids != nullptr) Prefetch(kpids->At(r + kPrefetchRows));
             const uint64_t key = IdPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
                                         LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
             if (key < previous) {

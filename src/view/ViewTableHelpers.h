@@ -73,6 +73,14 @@ inline It GallopTo(It from, It end, const T& key)
     return GallopFar(from, end, key);
 }
 
+// Asks for a value ahead of its use (nothing for null); rows walked in
+// order ask for the one kPrefetchRows on.
+inline constexpr uint32_t kPrefetchRows = 8;
+inline void Prefetch(const void* p)
+{
+    if (p != nullptr) __builtin_prefetch(p);
+}
+
 // A result's number back to 0; texts and date-times stay.
 inline void ClearNumber(OVItem* value)
 {
