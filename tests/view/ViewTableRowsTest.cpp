@@ -102,8 +102,8 @@ TEST(ViewTableFind, KeysOfEnumerationsAndOfManyParts)
         manyDefs.push_back(Col(name));
     }
     auto row = [](int32_t last) {
-        std::vector<Cell> cells(9, Cell{7});
-        cells.push_back(last);
+        std::vector<Cell> cells;
+        for (int32_t k = 0; k < 10; ++k) cells.emplace_back(std::in_place_index<0>, k < 9 ? 7 : last);
         return cells;
     };
     const std::vector<std::vector<Cell>> deep{row(30), row(10), row(20)};
