@@ -93,8 +93,6 @@ bool GatherProcessKeys(const ViewTable& processes, bool withKpid, std::vector<ui
     try {
         keys->reserve(processes.GetNumRows());
         for (uint32_t r = 0; r < processes.GetNumRows(); ++r) {
-            Prefetch(lists[0]->At(r + kPrefetchRows));
-            if (withKpid) Prefetch(lists[1]->At(r + kPrefetchRows));
             int32_t spid = 0;
             int32_t kpid = 0;
             if (!number(0, r, &spid) || (withKpid && !number(1, r, &kpid))) break;
