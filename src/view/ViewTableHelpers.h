@@ -75,7 +75,7 @@ inline It GallopTo(It from, It end, const T& key)
 
 // Asks for a value ahead of its use (nothing for null); rows walked in
 // order ask for the one kPrefetchRows on.
-inline constexpr uint32_t kPrefetchRows = 8;
+inline constexpr uint32_t kPrefetchRows = 16;
 inline void Prefetch(const void* p)
 {
     if (p != nullptr) __builtin_prefetch(p);
