@@ -57,6 +57,11 @@ class VKLTable : public Base {
 
   // Cells; rows and columns count from 0.
   int GetPtrItem(uint32_t row, uint32_t col, OVItem** item);
+  // The cell, or null where GetPtrItem would fail (which then says why):
+  // for readers of many cells.
+  OVItem* CellOrNull(uint32_t row, uint32_t col) {
+    return populated_ && hasRows_ && row < m_rowCount && col < m_colCount ? Cell(row, col) : nullptr;
+  }
   int SetDoubleItem(uint32_t row, uint32_t col, double value);
   int SetIntItem(uint32_t row, uint32_t col, int value);
   int SetLongItem(uint32_t row, uint32_t col, int32_t value);

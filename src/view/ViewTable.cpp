@@ -12,6 +12,9 @@
 #include "src/view/DataItem.h"
 #include "src/view/MasterTable.h"
 #include "src/view/View.h"
+#include "src/view/ViewTableHelpers.h"
+
+using namespace vtdetail;
 
 namespace {
 
@@ -268,42 +271,66 @@ int32_t ViewTable::MapVTDIsToCRT(VKLTable* resultTable)
     return 0;
 }
 
+bool ViewTable::GatherMapped()
+{
+    mapped_.clear();
+    mappedResults_.clear();
+    try {
+        for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
+            DataItem* item = dataItems_[i];
+            for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
+                const int32_t rc = item->GetResultColumn(s);
+                if (rc == -1) continue;
+                const bool key = item->GetKeyFlag(s) == 1;
+                const MappedColumn m{item->GetPtrTypedValue(s), item->GetPtrItemList(s), rc,
+                                     key || IsIdentifierLong(item->GetSubDIName(s)), key};
+                mapped_.push_back(m);
+                if (!key) mappedResults_.push_back(m);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        mapped_.clear();
+        mappedResults_.clear();
+        return false;
+    }
+    return true;
+}
+
 int32_t ViewTable::FillResTabBuffer(VKLTable* resultTable, uint32_t row)
+{
+    if (resultTable == nullptr || !resultTable->IsPopulate() || row >= resultTable->GetRowCount()) return 1;
+    if (!GatherMapped()) return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
+    return FillFromMapped(resultTable, row);
+}
+
+int32_t ViewTable::FillFromMapped(VKLTable* resultTable, uint32_t row)
 {
     if (resultTable == nullptr || !resultTable->IsPopulate() || row >= resultTable->GetRowCount()) return 1;
     const uint32_t cols = resultTable->GetColCount();
     static const VKL_DATETIME kZeroTime{0, 0};
-    for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
-        DataItem* item = dataItems_[i];
-        for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
-            const int32_t rc = item->GetResultColumn(s);
-            OVItem* buffer = item->GetPtrTypedValue(s);
-            if (rc < 0 || buffer == nullptr) continue;
-            OVItem* cell = nullptr;
-            if (static_cast<uint32_t>(rc) >= cols || resultTable->GetPtrItem(row, static_cast<uint32_t>(rc), &cell) != 0)
-                cell = nullptr;
-            const int kind = cell != nullptr ? cell->GetItemTypeVal() : OV_ITEM_NONE;
-            switch (buffer->GetItemTypeVal()) {
-            case OV_ITEM_STRING: buffer->SetOVStringItem(kind == OV_ITEM_STRING ? cell->GetOVStringItem() : ""); break;
-            case OV_ITEM_DATETIME:
-                buffer->SetOVDateTimeItem(kind == OV_ITEM_DATETIME ? cell->GetOVDateTimeItem() : &kZeroTime);
-                break;
-            case OV_ITEM_DOUBLE:
-                // The servers deliver such columns as doubles or longs.
-                buffer->SetOVDoubleItem(kind == OV_ITEM_DOUBLE || kind == OV_ITEM_LONG ? cell->GetOVDoubleItem() : 0.0);
-                break;
-            case OV_ITEM_INT:
-                buffer->SetOVIntItem(kind == OV_ITEM_INT    ? cell->GetOVIntItem()
-                                     : kind == OV_ITEM_LONG ? static_cast<int>(cell->GetOVLongItem())
-                                                            : 0);
-                break;
-            case OV_ITEM_LONG:
-                buffer->SetOVLongItem(kind == OV_ITEM_LONG  ? cell->GetOVLongItem()
-                                      : kind == OV_ITEM_INT ? cell->GetOVIntItem()
-                                                            : 0);
-                break;
-            default: break;
-            }
+    for (const MappedColumn& m : mapped_) {
+        OVItem* buffer = m.buffer;
+        if (m.column < 0 || buffer == nullptr) continue;
+        OVItem* cell = static_cast<uint32_t>(m.column) < cols ? Cell(resultTable, row, m.column) : nullptr;
+        const int kind = cell != nullptr ? cell->GetItemTypeVal() : OV_ITEM_NONE;
+        switch (buffer->GetItemTypeVal()) {
+        case OV_ITEM_STRING: buffer->SetOVStringItem(kind == OV_ITEM_STRING ? cell->GetOVStringItem() : ""); break;
+        case OV_ITEM_DATETIME:
+            buffer->SetOVDateTimeItem(kind == OV_ITEM_DATETIME ? cell->GetOVDateTimeItem() : &kZeroTime);
+            break;
+        case OV_ITEM_DOUBLE:
+            // The servers deliver such columns as doubles or longs.
+            SetDouble(buffer, kind == OV_ITEM_DOUBLE ? DoubleOf(cell)
+                              : kind == OV_ITEM_LONG ? static_cast<double>(LongOf(cell))
+                                                     : 0.0);
+            break;
+        case OV_ITEM_INT:
+            SetInt(buffer, kind == OV_ITEM_INT ? IntOf(cell) : kind == OV_ITEM_LONG ? LongOf(cell) : 0);
+            break;
+        case OV_ITEM_LONG:
+            SetLong(buffer, kind == OV_ITEM_LONG ? LongOf(cell) : kind == OV_ITEM_INT ? IntOf(cell) : 0);
+            break;
+        default: break;
         }
     }
     return 0;
@@ -354,33 +381,116 @@ int32_t ViewTable::CompareVTBufferToRow(uint32_t row) const
     return 1;
 }
 
-int32_t ViewTable::BinaryFindRow(uint32_t* index) const
+// ---- the key finder: the key's sub-columns gathered once -------------------
+
+ViewTable::KeyFinder::KeyFinder(const ViewTable& table) : table_(table)
+{
+    const DataItemList& items = table.dataItems_;
+    for (uint32_t i = 0; i < items.GetCount(); ++i) {
+        const DataItem* item = items.At(i);
+        if (item->GetDontCareFlag(0) == 1 || item->GetResultColumn(0) == -1 || item->GetKeyFlag(0) != 1) continue;
+        const OVItem* buffer = item->GetPtrTypedValue(0);
+        const ItemList* values = item->GetPtrItemList(0);
+        if (buffer == nullptr || values == nullptr) continue;
+        if (count_ == kMaxParts) {
+            complete_ = false;
+            return;
+        }
+        parts_[count_++] = {buffer, values, buffer->GetItemTypeVal()};
+    }
+    numbers_ = true;
+    for (uint32_t k = 0; k < count_; ++k) {
+        if (parts_[k].kind != OV_ITEM_LONG && parts_[k].kind != OV_ITEM_INT) numbers_ = false;
+    }
+}
+
+// Compare for a key of longs and enumerations only, which the searches of
+// the merges mostly have.
+inline int32_t ViewTable::KeyFinder::CompareNumbers(uint32_t row) const
+{
+    for (uint32_t k = 0; k < count_; ++k) {
+        const Part& p = parts_[k];
+        const OVItem* value = p.values->At(row);
+        if (value == nullptr || value->GetItemTypeVal() != p.kind) continue;
+        const bool isLong = p.kind == OV_ITEM_LONG;
+        const int32_t b = isLong ? LongOf(p.buffer) : IntOf(p.buffer);
+        const int32_t v = isLong ? LongOf(value) : IntOf(value);
+        if (b != v) return b < v ? 0 : 2;
+    }
+    return 1;
+}
+
+int32_t ViewTable::KeyFinder::Compare(uint32_t row) const
+{
+    if (!complete_) return table_.CompareVTBufferToRow(row);
+    // Longs, enumerations and doubles are compared without a virtual call,
+    // other kinds by the value's own comparison; a value of another kind
+    // than the buffer's compares equal, as there.
+    for (uint32_t k = 0; k < count_; ++k) {
+        const Part& p = parts_[k];
+        const OVItem* value = p.values->At(row);
+        if (value == nullptr || value->GetItemTypeVal() != p.kind) continue;
+        switch (p.kind) {
+        case OV_ITEM_LONG:
+        case OV_ITEM_INT: {
+            const bool isLong = p.kind == OV_ITEM_LONG;
+            const int32_t b = isLong ? LongOf(p.buffer) : IntOf(p.buffer);
+            const int32_t v = isLong ? LongOf(value) : IntOf(value);
+            if (b < v) return 0;
+            if (b > v) return 2;
+            break;
+        }
+        case OV_ITEM_DOUBLE: {
+            const double b = DoubleOf(p.buffer);
+            const double v = DoubleOf(value);
+            if (b < v) return 0;
+            if (b > v) return 2;
+            break;
+        }
+        default:
+            if (p.buffer->operator<(value)) return 0;
+            if (p.buffer->operator>(value)) return 2;
+            break;
+        }
+    }
+    return 1;
+}
+
+int32_t ViewTable::KeyFinder::Find(uint32_t* index) const
+{
+    if (numbers_) return Search([this](uint32_t row) { return CompareNumbers(row); }, index);
+    return Search([this](uint32_t row) { return Compare(row); }, index);
+}
+
+template <class Cmp>
+int32_t ViewTable::KeyFinder::Search(Cmp compare, uint32_t* index) const
 {
     uint32_t unused = 0;
     uint32_t& at = index != nullptr ? *index : unused;
-    const uint32_t n = rowCount_;
+    const uint32_t n = table_.rowCount_;
+    uint32_t& hint = table_.findHint_;
     if (n == 0) {
         at = 0;
         return 1;
     }
     // Rows that arrive in key order: the row after the last one found, or
     // the place right after it, is checked first.
-    if (findHint_ < n) {
-        const int32_t c = CompareVTBufferToRow(findHint_);
+    if (hint < n) {
+        const int32_t c = compare(hint);
         if (c == 1) {
-            at = findHint_++;
+            at = hint++;
             return 0;
         }
-        if (c == 2 && (findHint_ + 1 == n || CompareVTBufferToRow(findHint_ + 1) == 0)) {
-            at = findHint_ + 1;
-            findHint_ = at + 1;
+        if (c == 2 && (hint + 1 == n || compare(hint + 1) == 0)) {
+            at = hint + 1;
+            hint = at + 1;
             return 1;
         }
     }
-    const int32_t last = CompareVTBufferToRow(n - 1);
+    const int32_t last = compare(n - 1);
     if (last == 2) {
         at = n;
-        findHint_ = n + 1;
+        hint = n + 1;
         return 1;
     }
     if (n == 1) {
@@ -391,23 +501,23 @@ int32_t ViewTable::BinaryFindRow(uint32_t* index) const
     uint32_t hi = n;
     uint32_t mid = (lo + hi) / 2;
     for (;;) {
-        const int32_t c = CompareVTBufferToRow(mid);
+        const int32_t c = compare(mid);
         if (c == 1) {
             at = mid;
-            findHint_ = mid + 1;
+            hint = mid + 1;
             return 0;
         }
         if (c == 0) {
             if (hi - lo == 1) {
                 at = lo;
-                findHint_ = lo + 1;
+                hint = lo + 1;
                 return 1;
             }
             hi = mid;
         } else {
             if (hi - lo == 1) {
                 at = hi;
-                findHint_ = hi + 1;
+                hint = hi + 1;
                 return 1;
             }
             lo = mid;
@@ -416,20 +526,31 @@ int32_t ViewTable::BinaryFindRow(uint32_t* index) const
     }
 }
 
-int32_t ViewTable::LinearFindRow(uint32_t* index, int32_t mode) const
+int32_t ViewTable::KeyFinder::FindFrom(uint32_t* index, int32_t mode) const
 {
     if (index == nullptr) return 1;
+    const uint32_t n = table_.rowCount_;
     uint32_t at = mode == 1 ? *index : 0;
-    for (; at < rowCount_; ++at) {
-        const int32_t c = CompareVTBufferToRow(at);
+    for (; at < n; ++at) {
+        const int32_t c = Compare(at);
         if (c == 1) {
             *index = at;
             return 0;
         }
         if (c == 0) break;
     }
-    *index = std::min(at, rowCount_);
+    *index = std::min(at, n);
     return 1;
+}
+
+int32_t ViewTable::BinaryFindRow(uint32_t* index) const
+{
+    return KeyFinder(*this).Find(index);
+}
+
+int32_t ViewTable::LinearFindRow(uint32_t* index, int32_t mode) const
+{
+    return KeyFinder(*this).FindFrom(index, mode);
 }
 
 // ---- rows ---------------------------------------------------------------------
@@ -445,6 +566,19 @@ uint32_t ViewTable::RowsWalkable() const
         }
     }
     return n;
+}
+
+bool ViewTable::ListsEven() const
+{
+    if (deleteFlags_.size() != rowCount_ || doLookupFlags_.size() != rowCount_) return false;
+    for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
+        const DataItem* item = dataItems_.At(i);
+        for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
+            const ItemList* list = item->GetPtrItemList(s);
+            if (list == nullptr || list->GetCount() != rowCount_) return false;
+        }
+    }
+    return true;
 }
 
 int32_t ViewTable::InsertRowValues(uint32_t index, bool fromBuffer)
@@ -540,45 +674,40 @@ int32_t ViewTable::UpdateRow(uint32_t index, bool keysToo, int32_t functionId)
         trace(TRACE_ERR, "ERR: ViewTable row update at %u of %u rows", index, rowCount_);
         return Report(VKL_ERR_INTERNAL, functionId);
     }
+    if (!GatherMapped()) return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
+    return UpdateFromMapped(index, keysToo, functionId);
+}
+
+int32_t ViewTable::UpdateFromMapped(uint32_t index, bool keysToo, int32_t functionId)
+{
+    if (index >= rowCount_) {
+        trace(TRACE_ERR, "ERR: ViewTable row update at %u of %u rows", index, rowCount_);
+        return Report(VKL_ERR_INTERNAL, functionId);
+    }
     // First the checks and the missing values, so that a failure writes
     // nothing.
-    for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
-        DataItem* item = dataItems_[i];
-        for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
-            if (item->GetResultColumn(s) == -1 || (!keysToo && item->GetKeyFlag(s) == 1)) continue;
-            const OVItem* buffer = item->GetPtrTypedValue(s);
-            if (buffer == nullptr || !IsValueKind(buffer->GetItemTypeVal()))
-                return Report(VKL_ERR_INVALID_DATATYPE, FID_VIEWTABLE);
-            ItemList* list = item->GetPtrItemList(s);
-            while (list->GetCount() <= index) {
-                if (list->Insert(MakeOVItem(buffer->GetItemTypeVal(), nullptr)) != 0)
-                    return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
-            }
+    const std::vector<MappedColumn>& columns = keysToo ? mapped_ : mappedResults_;
+    for (const MappedColumn& m : columns) {
+        if (m.buffer == nullptr || m.list == nullptr || !IsValueKind(m.buffer->GetItemTypeVal()))
+            return Report(VKL_ERR_INVALID_DATATYPE, FID_VIEWTABLE);
+        while (m.list->GetCount() <= index) {
+            if (m.list->Insert(MakeOVItem(m.buffer->GetItemTypeVal(), nullptr)) != 0)
+                return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
     }
-    for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
-        DataItem* item = dataItems_[i];
-        for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
-            const bool key = item->GetKeyFlag(s) == 1;
-            if (item->GetResultColumn(s) == -1 || (!keysToo && key)) continue;
-            const OVItem* buffer = item->GetPtrTypedValue(s);
-            OVItem* value = (*item->GetPtrItemList(s))[index];
-            if (value == nullptr || value->GetItemTypeVal() != buffer->GetItemTypeVal()) continue;
-            switch (buffer->GetItemTypeVal()) {
-            case OV_ITEM_STRING: value->SetOVStringItem(buffer->GetOVStringItem()); break;
-            case OV_ITEM_DATETIME: value->SetOVDateTimeItem(buffer->GetOVDateTimeItem()); break;
-            case OV_ITEM_INT: value->SetOVIntItem(buffer->GetOVIntItem()); break;
-            case OV_ITEM_DOUBLE:
-                value->SetOVDoubleItem(key ? buffer->GetOVDoubleItem()
-                                           : value->GetOVDoubleItem() + buffer->GetOVDoubleItem());
-                break;
-            case OV_ITEM_LONG:
-                value->SetOVLongItem(key || IsIdentifierLong(item->GetSubDIName(s))
-                                         ? buffer->GetOVLongItem()
-                                         : SaturatingAdd(value->GetOVLongItem(), buffer->GetOVLongItem()));
-                break;
-            default: break;
-            }
+    for (const MappedColumn& m : columns) {
+        const OVItem* buffer = m.buffer;
+        OVItem* value = (*m.list)[index];
+        if (value == nullptr || value->GetItemTypeVal() != buffer->GetItemTypeVal()) continue;
+        switch (buffer->GetItemTypeVal()) {
+        case OV_ITEM_STRING: value->SetOVStringItem(buffer->GetOVStringItem()); break;
+        case OV_ITEM_DATETIME: value->SetOVDateTimeItem(buffer->GetOVDateTimeItem()); break;
+        case OV_ITEM_INT: SetInt(value, IntOf(buffer)); break;
+        case OV_ITEM_DOUBLE: SetDouble(value, m.key ? DoubleOf(buffer) : DoubleOf(value) + DoubleOf(buffer)); break;
+        case OV_ITEM_LONG:
+            SetLong(value, m.replace ? LongOf(buffer) : SaturatingAdd(LongOf(value), LongOf(buffer)));
+            break;
+        default: break;
         }
     }
     return 0;
@@ -632,20 +761,18 @@ void ViewTable::PromoteMaybeDeleteFlags()
 int32_t ViewTable::DeleteMarkedRows()
 {
     const uint32_t n = std::min(rowCount_, static_cast<uint32_t>(deleteFlags_.size()));
+    const auto count = static_cast<uint32_t>(
+        std::count(deleteFlags_.begin(), deleteFlags_.begin() + n, VT_ROW_DELETE));
+    if (count == 0) return 0;
     std::vector<uint8_t> doomed;
-    uint32_t count = 0;
     try {
         doomed.assign(n, 0);
     } catch (const std::bad_alloc&) {
         return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
     }
     for (uint32_t r = 0; r < n; ++r) {
-        if (deleteFlags_[r] == VT_ROW_DELETE) {
-            doomed[r] = 1;
-            ++count;
-        }
+        if (deleteFlags_[r] == VT_ROW_DELETE) doomed[r] = 1;
     }
-    if (count == 0) return 0;
     auto isDoomed = [&doomed, n](uint32_t r) { return r < n && doomed[r] != 0; };
     for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
         DataItem* item = dataItems_[i];
@@ -693,6 +820,25 @@ int32_t ViewTable::PopulateRowRetryList()
     return 0;
 }
 
+bool ViewTable::GatherResultLists(std::vector<ItemList*>* lists)
+{
+    lists->clear();
+    try {
+        for (uint32_t i = 0; i < dataItems_.GetCount(); ++i) {
+            DataItem* item = dataItems_[i];
+            for (uint32_t s = 0; s < item->GetNumSubDIs(); ++s) {
+                int32_t flag = 0;
+                if (MasterTable::IsKey(item->GetSubDIName(s), flag) != 0 || flag == 1) continue;
+                if (item->GetPtrItemList(s) != nullptr) lists->push_back(item->GetPtrItemList(s));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        lists->clear();
+        return false;
+    }
+    return true;
+}
+
 void ViewTable::ClearResultsDataItems()
 {
     if (rowCount_ == 0) return;
@@ -702,15 +848,7 @@ void ViewTable::ClearResultsDataItems()
             int32_t flag = 0;
             if (MasterTable::IsKey(item->GetSubDIName(s), flag) != 0 || flag == 1) continue;
             ItemList* list = item->GetPtrItemList(s);
-            for (uint32_t r = 0; list != nullptr && r < list->GetCount(); ++r) {
-                OVItem* value = (*list)[r];
-                switch (value->GetItemTypeVal()) {
-                case OV_ITEM_DOUBLE: value->SetOVDoubleItem(0.0); break;
-                case OV_ITEM_INT: value->SetOVIntItem(0); break;
-                case OV_ITEM_LONG: value->SetOVLongItem(0); break;
-                default: break;
-                }
-            }
+            for (uint32_t r = 0; list != nullptr && r < list->GetCount(); ++r) ClearNumber((*list)[r]);
         }
     }
 }

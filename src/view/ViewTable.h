@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,37 @@ public:
     // Walks forward from row 0 (mode 0) or from *index (mode 1).
     int32_t LinearFindRow(uint32_t* index, int32_t mode) const;
 
+    // The searches above, made ready for many searches with one key: the
+    // sub-columns that take part are gathered when it is made, and each
+    // search reads the buffers afresh. It is valid while the table's data
+    // items, don't-care flags and result columns stay as they were.
+    class KeyFinder {
+    public:
+        explicit KeyFinder(const ViewTable& table);
+        // As CompareVTBufferToRow, BinaryFindRow and LinearFindRow.
+        int32_t Compare(uint32_t row) const;
+        int32_t Find(uint32_t* index) const;
+        int32_t FindFrom(uint32_t* index, int32_t mode) const;
+
+    private:
+        // A key with more parts than this is compared the long way.
+        static constexpr uint32_t kMaxParts = 8;
+        struct Part {
+            const OVItem* buffer;
+            const ItemList* values;
+            int kind;
+        };
+        int32_t CompareNumbers(uint32_t row) const;
+        template <class Cmp>
+        int32_t Search(Cmp compare, uint32_t* index) const;
+
+        const ViewTable& table_;
+        Part parts_[kMaxParts];  // the first count_ are set
+        uint32_t count_ = 0;
+        bool complete_ = true;
+        bool numbers_ = false;  // complete, and every part a long or an enumeration
+    };
+
     // ---- rows --------------------------------------------------------------
     // Each inserts in every sub-column or in none.
     int32_t RowCreateEmptyAt(uint32_t index);
@@ -208,19 +240,51 @@ private:
     // The rows' value lists all hold rowCount_ entries: the shortest list
     // of the table, or rowCount_ when there is none shorter.
     uint32_t RowsWalkable() const;
+    // Every value list and both flag lists hold exactly the row count.
+    bool ListsEven() const;
     // Inserts a row of values (buffer copies where fromBuffer and mapped,
     // else empty) at index, in every sub-column or none.
     int32_t InsertRowValues(uint32_t index, bool fromBuffer);
     int32_t UpdateRow(uint32_t index, bool keysToo, int32_t functionId);
+    // A sub-column mapped to the current result table (result column not
+    // -1), as a row's fill and update walk them.
+    struct MappedColumn {
+        OVItem* buffer;  // may be null
+        ItemList* list;
+        int32_t column;
+        bool replace;  // a long that several rows replace rather than sum
+        bool key;
+    };
+    // Gathers the mapped sub-columns, in table order; false (none kept)
+    // when there is no room. The fill and the update below walk what was
+    // gathered last, so that the rows of one result table gather once.
+    bool GatherMapped();
+    int32_t FillFromMapped(VKLTable* resultTable, uint32_t row);
+    int32_t UpdateFromMapped(uint32_t index, bool keysToo, int32_t functionId);
     // Merges the buffer: found rows are updated, new ones inserted.
     int32_t MergeBufferRow();
-    int32_t MergeBufferRowFrom(int32_t found, uint32_t index);
+    // Fills the buffer from a result row and merges it; at application
+    // level the process keys are ignored first. With a finder the mapped
+    // sub-columns gathered by the caller are used and the key's parts are
+    // gathered at the first row; without one everything is done the long
+    // way. 1 when the row could not be read.
+    int32_t MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
+                           std::optional<KeyFinder>* finder);
+    // Every row of a result table, one after the other.
+    int32_t MergeRows(VKLTable* resultTable, bool applicationRows);
     // Inserts the buffer as a new row with flags at index.
     int32_t InsertBufferRowWithFlags(uint32_t index);
     // Looks the buffer's (spid, kpid) up in the process table prepared by
     // PrepareProcessLookup: 0 found.
     int32_t FindLiveProcess(ViewTable* processTable, VKLTable* resultTable, uint32_t row);
     int32_t PrepareProcessCompare(VKLTable* liveProcesses);
+    // Prunes as PruneDeadSpids; with result lists (of a table whose every
+    // list holds one value per row) it also clears each walked row's
+    // results as ClearResultsDataItems does.
+    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists);
+    // The value lists ClearResultsDataItems clears; false (none) when there
+    // is no room.
+    bool GatherResultLists(std::vector<ItemList*>* lists);
     // Brings every value list to the row count (empty values appended,
     // surplus values dropped) after values were filled in wholesale; a
     // table without rows first takes its row count from item's first list
@@ -252,4 +316,9 @@ private:
     SummaryList summaries_;
     std::vector<int32_t> dbRetry_;
     std::vector<std::pair<int32_t, int32_t>> objRetry_;
+    std::vector<MappedColumn> mapped_;
+    std::vector<MappedColumn> mappedResults_;  // those that are not keys
+    // The sorted keys of the last prune or live-row merge, kept for the
+    // room.
+    std::vector<uint64_t> keys_;
 };

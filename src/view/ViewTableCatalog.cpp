@@ -65,29 +65,60 @@ int32_t ViewTable::PrepareProcessCompare(VKLTable* liveProcesses)
 
 int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
 {
+    return PruneRows(liveProcesses, nullptr);
+}
+
+int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists)
+{
     trace(TRACE_MSG, "MSG: Inside ViewTable::PruneDeadSpids");
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (liveProcesses != nullptr && liveProcesses->IsPopulate() && liveProcesses->GetRowCount() > 0) {
         if (PrepareProcessCompare(liveProcesses) != 0) return 1;
-        // Every row of a live process stays, wherever it stands: the live
-        // keys, sorted once, are searched for each row.
-        std::vector<uint64_t> live;
+        // Every row of a live process stays, wherever it stands. The live
+        // keys come in key order and the rows mostly do too: the rows are
+        // walked once beside the keys, sorted only when they come out of
+        // order, and a row whose key is below its predecessor's is searched
+        // for instead.
+        std::vector<uint64_t>& live = keys_;
+        bool sorted = true;
         try {
             const int32_t spidCol = ColOf(liveProcesses, "pid");
             const int32_t kpidCol = ColOf(liveProcesses, "kpid");
+            live.clear();
             live.reserve(liveProcesses->GetRowCount());
-            for (uint32_t r = 0; r < liveProcesses->GetRowCount(); ++r)
-                live.push_back(IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol)));
+            for (uint32_t r = 0; r < liveProcesses->GetRowCount(); ++r) {
+                const uint64_t key = IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol));
+                if (!live.empty() && key < live.back()) sorted = false;
+                live.push_back(key);
+            }
         } catch (const std::bad_alloc&) {
             return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
-        std::sort(live.begin(), live.end());
+        if (!sorted) std::sort(live.begin(), live.end());
         DataItem* spid = GetPtrDataItem(DI_SPID, 1);
         DataItem* kpid = GetPtrDataItem(DI_KPID, 1);
+        const ItemList* spids = spid != nullptr ? spid->GetPtrItemList(0) : nullptr;
+        const ItemList* kpids = kpid != nullptr ? kpid->GetPtrItemList(0) : nullptr;
         const uint32_t n = RowsWalkable();
+        auto at = live.cbegin();
+        uint64_t previous = 0;
         for (uint32_t r = 0; r < n && r < deleteFlags_.size(); ++r) {
-            if (std::binary_search(live.begin(), live.end(), IdPair(OwnLong(spid, r), OwnLong(kpid, r))))
-                deleteFlags_[r] = VT_ROW_KEEP;
+            // The values are made one by one: the ones a few rows on are
+            // asked for early, so that the walk waits for memory less.
+            if (spids != nullptr) Prefetch(spids->At(r + kPrefetchRows));
+            if (kpids != nullptr) Prefetch(kpids->At(r + kPrefetchRows));
+            const uint64_t key = IdPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
+                                        LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
+            if (key < previous) {
+                at = std::lower_bound(live.cbegin(), live.cend(), key);
+            } else {
+                at = GallopTo(at, live.cend(), key);
+            }
+            previous = key;
+            if (at != live.cend() && *at == key) deleteFlags_[r] = VT_ROW_KEEP;
+            // The row's values are at hand: a refresh's sums start here.
+            if (resultLists == nullptr) continue;
+            for (ItemList* list : *resultLists) ClearNumber((*list)[r]);
         }
     }
     return DeleteMarkedRows();

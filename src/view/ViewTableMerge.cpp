@@ -1,9 +1,11 @@
 // The refresh's merge of result tables into a view table, the catalog's
 // own merges, and the preparation of the Velkor Server's summary tables.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "src/access/OVCommandHandler.h"
 #include "src/access/ServerControl.h"
@@ -24,9 +26,8 @@ namespace {
 
 // Whether the cell holds a number a process key can be: anything else (a
 // text, a date, a null, no cell) names no process.
-bool IsKeyCell(VKLTable* table, uint32_t row, int32_t col)
+bool IsKeyCell(const OVItem* c)
 {
-    const OVItem* c = Cell(table, row, col);
     return c != nullptr && (c->GetItemTypeVal() == OV_ITEM_LONG || c->GetItemTypeVal() == OV_ITEM_INT);
 }
 
@@ -55,6 +56,57 @@ int32_t PrependColumn(VKLTable* table, int kind, int32_t name)
     const char* def = ResultColumnName(name);
     table->SetColDef(0, def != nullptr ? def : "");
     return 0;
+}
+
+// Two signed numbers as one unsigned key that sorts as the pair does.
+uint64_t OrderedPair(int32_t a, int32_t b)
+{
+    return IdPair(static_cast<int32_t>(static_cast<uint32_t>(a) ^ 0x80000000u),
+                  static_cast<int32_t>(static_cast<uint32_t>(b) ^ 0x80000000u));
+}
+
+// The keys a process lookup compares (spid, and kpid when withKpid), one
+// per row of the catalog's process table, when they are all numbers of the
+// kind of the lookup's buffers and come in ascending order: then a search
+// of the table finds a process exactly when its key is among them. False
+// (keys left empty) otherwise.
+bool GatherProcessKeys(const ViewTable& processes, bool withKpid, std::vector<uint64_t>* keys)
+{
+    keys->clear();
+    const ItemList* lists[2] = {nullptr, nullptr};
+    int kinds[2] = {OV_ITEM_NONE, OV_ITEM_NONE};
+    const int32_t names[2] = {DI_SPID, DI_KPID};
+    for (int k = 0; k < (withKpid ? 2 : 1); ++k) {
+        const DataItem* item = processes.GetPtrDataItem(names[k], 1);
+        const OVItem* buffer = item != nullptr ? item->GetPtrTypedValue(0) : nullptr;
+        if (buffer == nullptr || item->GetKeyFlag(0) != 1 || item->GetPtrItemList(0) == nullptr) return false;
+        kinds[k] = buffer->GetItemTypeVal();
+        if (kinds[k] != OV_ITEM_LONG && kinds[k] != OV_ITEM_INT) return false;
+        lists[k] = item->GetPtrItemList(0);
+    }
+    auto number = [&lists, &kinds](int k, uint32_t row, int32_t* out) {
+        const OVItem* v = lists[k]->At(row);
+        if (v == nullptr || v->GetItemTypeVal() != kinds[k]) return false;
+        *out = kinds[k] == OV_ITEM_LONG ? LongOf(v) : IntOf(v);
+        return true;
+    };
+    try {
+        keys->reserve(processes.GetNumRows());
+        for (uint32_t r = 0; r < processes.GetNumRows(); ++r) {
+            int32_t spid = 0;
+            int32_t kpid = 0;
+            if (!number(0, r, &spid) || (withKpid && !number(1, r, &kpid))) break;
+            const uint64_t key = OrderedPair(spid, kpid);
+            if (!keys->empty() && key < keys->back()) break;
+            keys->push_back(key);
+        }
+    } catch (const std::bad_alloc&) {
+        keys->clear();
+        return false;
+    }
+    if (keys->size() == processes.GetNumRows()) return true;
+    keys->clear();
+    return false;
 }
 
 int32_t LockResultCode(int32_t code, int32_t previous)
@@ -97,21 +149,44 @@ int32_t ViewTable::InsertBufferRowWithFlags(uint32_t index)
     return RowUpdateKeysAndResultsAt(index);
 }
 
-int32_t ViewTable::MergeBufferRowFrom(int32_t found, uint32_t index)
-{
-    if (found == 0) {
-        const int32_t rc = RowUpdateResultsAt(index);
-        RowClearDeleteFlagAt(index);
-        return rc;
-    }
-    return InsertBufferRowWithFlags(index);
-}
-
 int32_t ViewTable::MergeBufferRow()
 {
     uint32_t index = 0;
-    const int32_t found = BinaryFindRow(&index);
-    return MergeBufferRowFrom(found, index);
+    if (BinaryFindRow(&index) != 0) return InsertBufferRowWithFlags(index);
+    const int32_t rc = RowUpdateResultsAt(index);
+    RowClearDeleteFlagAt(index);
+    return rc;
+}
+
+int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
+                                  std::optional<KeyFinder>* finder)
+{
+    if (finder == nullptr) {
+        if (FillResTabBuffer(resultTable, row) != 0) return 1;
+        if (applicationRows) IgnoreProcessKeys();
+        MergeBufferRow();
+        return 0;
+    }
+    if (FillFromMapped(resultTable, row) != 0) return 1;
+    if (applicationRows) IgnoreProcessKeys();
+    if (!*finder) finder->emplace(*this);
+    uint32_t index = 0;
+    if ((*finder)->Find(&index) != 0) {
+        InsertBufferRowWithFlags(index);
+        return 0;
+    }
+    UpdateFromMapped(index, false, FID_VIEWTABLE_UPDATERESULTS);
+    RowClearDeleteFlagAt(index);
+    return 0;
+}
+
+int32_t ViewTable::MergeRows(VKLTable* resultTable, bool applicationRows)
+{
+    std::optional<KeyFinder> finder;
+    const bool gathered = GatherMapped();
+    for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r)
+        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr);
+    return 0;
 }
 
 // ---- the catalog's merges --------------------------------------------------
@@ -525,26 +600,59 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
     ViewTable* processes = catalog != nullptr ? catalog->GetPtrProcessTable() : nullptr;
     const int32_t spidCol = ColOf(resultTable, "pid");
     const int32_t kpidCol = ColOf(resultTable, "kpid");
+    // The catalog's table is set up for the search at the first row that
+    // needs it, once. Only a table that is its own catalog changes under
+    // its merge: it is set up again for every row, and its rows are merged
+    // the long way.
+    std::optional<ProcessLookup> lookup;
+    std::optional<KeyFinder> finder;
+    const bool steady = processes != this && GatherMapped();
+    // A catalog in key order is asked through its keys, gathered at the
+    // first lookup, and searched itself only for the last process looked
+    // up, which leaves it as the searches of every row would.
+    bool byKeys = false;
+    std::pair<int32_t, int32_t> last{0, 0};
+    uint64_t previous = 0;
+    auto known = keys_.cbegin();
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
         // A row whose keys are not numbers cannot be matched to a process:
         // the answer cannot be read, rather than the row being passed over
         // as a process that ended.
-        if (!IsKeyCell(resultTable, r, spidCol) || (kpidCol >= 0 && !IsKeyCell(resultTable, r, kpidCol))) {
+        const OVItem* spidCell = Cell(resultTable, r, spidCol);
+        const OVItem* kpidCell = kpidCol >= 0 ? Cell(resultTable, r, kpidCol) : nullptr;
+        if (!IsKeyCell(spidCell) || (kpidCol >= 0 && !IsKeyCell(kpidCell))) {
             result = 1;
             continue;
         }
         uint32_t at = 0;
-        if (processes == nullptr ||
-            FindProcess(processes, CellLong(resultTable, r, spidCol), kpidCol, CellLong(resultTable, r, kpidCol),
-                        &at) != 0)
-            continue;
-        if (FillResTabBuffer(resultTable, r) != 0) {
-            result = 1;
+        const int32_t spid = LongOr(spidCell, 0);
+        const int32_t kpid = LongOr(kpidCell, 0);
+        if (processes == nullptr) continue;
+        if (!lookup) {
+            lookup.emplace(processes, kpidCol >= 0);
+            byKeys = steady && GatherProcessKeys(*processes, kpidCol >= 0, &keys_);
+            known = keys_.cbegin();
+        } else if (processes == this) {
+            lookup.emplace(processes, kpidCol >= 0);
+        }
+        if (byKeys) {
+            last = {spid, kpid};
+            const uint64_t key = OrderedPair(spid, kpidCol >= 0 ? kpid : 0);
+            // Rows mostly come in key order: the walk goes on from the last
+            // key found and goes back only for a row that sorts before it.
+            known = key < previous ? std::lower_bound(keys_.cbegin(), keys_.cend(), key)
+                                   : GallopTo(known, keys_.cend(), key);
+            previous = key;
+            if (known == keys_.cend() || *known != key) continue;
+        } else if (lookup->Find(spid, kpid, &at) != 0) {
             continue;
         }
-        if (applicationRows) IgnoreProcessKeys();
-        MergeBufferRow();
+        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr) != 0) result = 1;
+    }
+    if (byKeys) {
+        uint32_t at = 0;
+        lookup->Find(last.first, last.second, &at);
     }
     return result;
 }
@@ -597,9 +705,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
             }
             if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION) != 0) return 1;
         } else {
-            for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
-                if (FillResTabBuffer(table, r) == 0) MergeBufferRow();
-            }
+            MergeRows(table, false);
         }
     }
     return 0;
@@ -623,11 +729,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
         ImplyZNEnumKeyColumn(table);
         MapVTDIsToCRT(table);
         if (!HasProcDIsinVT() || level == LEVEL_APPLICATION) {
-            for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
-                if (FillResTabBuffer(table, r) != 0) continue;
-                if (level == LEVEL_APPLICATION) IgnoreProcessKeys();
-                MergeBufferRow();
-            }
+            MergeRows(table, level == LEVEL_APPLICATION);
             continue;
         }
         if (!IsDIinCRT(DI_SPID, table)) return 1;
@@ -679,20 +781,26 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
     const int32_t persists = DataPersists();
     sampleCpuTotal_ = 0;
 
-    std::unique_ptr<VKLTable> live;  // released on every way out
     bool showEveryProcess = false;
+    bool cleared = false;
     if (HasProcDIsinVT()) {
+        // Released on every way out, and as soon as it has served.
+        std::unique_ptr<VKLTable> live;
         if (catalog == nullptr || catalog->ExportProcessTable(&live) != 0 || !live) return 1;
-        const int32_t pruned = OkayToUsePruneDeadSpidsFaster() ? PruneDeadSpidsFaster(live.get())
-                                                               : PruneDeadSpids(live.get());
-        if (pruned != 0) return 1;
-        if (IsDIinViewTable(DI_CONNECT_TIME) && impliedConnectTime_ == 0) {
+        const bool addMissing = IsDIinViewTable(DI_CONNECT_TIME) && impliedConnectTime_ == 0;
+        // Unless rows are to be added, the prune's walk over the rows also
+        // clears their results, while their values are at hand. Both
+        // prunes are one walk, whatever the order of the rows.
+        std::vector<ItemList*> results;
+        cleared = !addMissing && ListsEven() && GatherResultLists(&results);
+        if (PruneRows(live.get(), cleared ? &results : nullptr) != 0) return 1;
+        if (addMissing) {
             if (AddMissingSpids(live.get()) != 0) return 1;
             // Every row left is a live process's, and each is shown.
             showEveryProcess = true;
         }
     }
-    ClearResultsDataItems();
+    if (!cleared) ClearResultsDataItems();
     if (persists == 0 && !showEveryProcess) SetAllDeleteRowFlags(VT_ROW_MAYBE_DELETE);
 
     if (NeedsUpdate(SOURCE_SUMMARY) && MergeSummaries(catalog, serverControl, level, viewClass) != 0) return 1;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "src/core/DataItemIds.h"
 #include "src/view/ViewTable.h"
+#include "src/view/ViewTableHelpers.h"
 #include "tests/view/RecordingReporter.h"
 #include "tests/view/ViewTableFakes.h"
 #include "tests/view/ViewTableSupport.h"
@@ -314,6 +316,82 @@ TEST(ViewTablePruning, LiveProcessesKeepTheirRowsWhateverTheOrder)
     EXPECT_EQ(RecordingReporter::Last().functionId, 138);
 }
 
+TEST(ViewTablePruning, LiveProcessesOutOfOrderAndRowsOfOneProcess)
+{
+    RecordingReporter reporter;
+    // Application rows: several rows carry one process, and the rows' keys
+    // jump back and forth; the live processes come out of order.
+    auto t = vt::Table(reporter.error(), {{DI_APPLICATION_NAME, 1, 3, 4}, {DI_SPID, 1, 3, 4}, {DI_KPID, 1, 3, 4}});
+    auto rows = Result({"program_name", "pid", "kpid"}, {{std::string("a"), 40, 4},
+                                                         {std::string("b"), 2, 2},
+                                                         {std::string("c"), 40, 4},
+                                                         {std::string("d"), -7, 1},
+                                                         {std::string("e"), 900, 9},
+                                                         {std::string("f"), 2, 3}});
+    vt::MergeAll(*t, rows.get());
+    auto live = Result({"pid", "kpid"}, {{900, 9}, {2, 2}, {-7, 1}, {40, 4}, {5, 5}});
+    ASSERT_EQ(t->PruneDeadSpids(live.get()), 0);
+    std::vector<std::string> kept;
+    for (uint32_t r = 0; r < t->GetNumRows(); ++r) kept.push_back(vt::TextAt(*t, DI_APPLICATION_NAME, r));
+    EXPECT_EQ(kept, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    vt::ExpectWhole(*t);
+}
+
+TEST_F(Refresh, SummaryRowsInAnyOrderMergeIntoTheRowsOfLiveProcesses)
+{
+    catalog.SetProcesses({{1, 1, "a", "x"}, {2, 2, "b", "x"}, {3, 3, "c", "x"}, {50, 5, "d", "x"}, {900, 9, "e", "x"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    // Out of order, a process twice, processes the catalog does not have
+    // (ended, or another kpid) between them, and far jumps.
+    control.Summaries(Tables(PageIo(kSummaryId, {{900, 9, 1},
+                                                 {2, 2, 10},
+                                                 {4, 4, 99},
+                                                 {1, 1, 20},
+                                                 {2, 2, 5},
+                                                 {50, 6, 99},
+                                                 {50, 5, 7},
+                                                 {3, 3, 30}})));
+    ASSERT_EQ(Load(*view), 0);
+    const std::vector<std::pair<int32_t, int32_t>> want{{1, 20}, {2, 15}, {3, 30}, {50, 7}, {900, 1}};
+    ASSERT_EQ(view->GetNumRows(), want.size());
+    for (uint32_t r = 0; r < want.size(); ++r) {
+        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), want[r].first);
+        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), want[r].second);
+    }
+    vt::ExpectWhole(*view);
+
+    // Process 2 ends; the rest come in order this time.
+    catalog.SetProcesses({{1, 1, "a", "x"}, {3, 3, "c", "x"}, {50, 5, "d", "x"}, {900, 9, "e", "x"}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 2}, {2, 2, 8}, {3, 3, 3}, {900, 9, 4}})));
+    ASSERT_EQ(Load(*view), 0);
+    const std::vector<std::pair<int32_t, int32_t>> next{{1, 2}, {3, 3}, {900, 4}};
+    ASSERT_EQ(view->GetNumRows(), next.size());
+    for (uint32_t r = 0; r < next.size(); ++r) {
+        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), next[r].first);
+        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), next[r].second);
+    }
+    vt::ExpectWhole(*view);
+}
+
+TEST_F(Refresh, StatementRowsWithoutKpidFindTheirProcessBySpid)
+{
+    // The catalog holds spid 1 twice (two kpids); a statement row without
+    // a kpid column is that process's whichever kpid it has.
+    catalog.SetProcesses({{1, 1, "a", "x"}, {1, 2, "b", "x"}, {3, 3, "c", "x"}});
+    auto view = vt::Table(reporter.error(), {{DI_SPID, 1, 4, 3}, {DI_KPID, 1, 4, 3}, {DI_BLOCKING_SPID, 1, 4, 3}});
+    view->SetViewId(3);
+    std::vector<std::unique_ptr<VKLTable>> tables;
+    tables.push_back(Result({"pid", "blockingpid"}, {{3, 30}, {2, 20}, {1, 10}}));
+    control.Snapshot(std::move(tables), {3});
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 2u);
+    EXPECT_EQ(vt::LongAt(*view, DI_SPID, 0), 1);
+    EXPECT_EQ(vt::LongAt(*view, DI_BLOCKING_SPID, 0), 10);
+    EXPECT_EQ(vt::LongAt(*view, DI_SPID, 1), 3);
+    EXPECT_EQ(vt::LongAt(*view, DI_BLOCKING_SPID, 1), 30);
+    vt::ExpectWhole(*view);
+}
+
 TEST(ViewTableCatalogRows, KnownProcessNamesAreNotLookedUpAgainWithoutConnectTime)
 {
     RecordingReporter reporter;
@@ -336,6 +414,21 @@ TEST(ViewTableCatalogRows, KnownProcessNamesAreNotLookedUpAgainWithoutConnectTim
     vt::MergeAll(*noKeys, one.get());
     EXPECT_EQ(noKeys->LoadCacheProcessData(catalog.processes.get()), 1);
     EXPECT_EQ(RecordingReporter::Last().functionId, 129);
+}
+
+TEST(ViewTableHelpers, GallopFindsWhatLowerBoundFinds)
+{
+    std::vector<int> v;
+    for (int i = 0; i < 300; ++i) v.push_back(i / 3 * 2);  // runs of equal values
+    const std::vector<int> keys{-1, 0, 1, 2, 3, 50, 51, 197, 198, 199, 500};
+    for (size_t from : {size_t{0}, size_t{1}, size_t{2}, size_t{5}, size_t{150}, size_t{299}, size_t{300}}) {
+        for (int key : keys) {
+            const auto start = v.cbegin() + static_cast<std::ptrdiff_t>(from);
+            EXPECT_EQ(vtdetail::GallopTo(start, v.cend(), key) - v.cbegin(),
+                      std::lower_bound(start, v.cend(), key) - v.cbegin())
+                << "from " << from << " key " << key;
+        }
+    }
 }
 
 struct LockCase {

@@ -86,6 +86,54 @@ TEST(ViewTableFind, BinaryFindRowByRowsAndBuffers)
     }
 }
 
+TEST(ViewTableFind, KeysOfEnumerationsAndOfManyParts)
+{
+    RecordingReporter reporter;
+    // A long and an enumeration key.
+    const std::vector<VKL_dataitem_members_struct> mixed{kSpid, {DI_LOCK_TYPE, 1, 3, 3}, kPageIo};
+    const std::vector<std::string> mixedDefs{Col(DI_SPID), Col(DI_LOCK_TYPE), Col(DI_PAGE_IO)};
+    const std::vector<std::vector<Cell>> locks{{2, vt::Enum{5}, 1}, {1, vt::Enum{3}, 1}, {2, vt::Enum{1}, 1}};
+    // More key parts than a search gathers at once: the last one decides.
+    std::vector<VKL_dataitem_members_struct> many;
+    std::vector<std::string> manyDefs;
+    for (int32_t name : {DI_SPID, DI_KPID, DI_DB_ID, DI_OBJ_ID, DI_ACT_STP_DB_ID, DI_ACT_STP_ID, DI_ENGINE_NUM,
+                         DI_PAGE_NUM, DI_STP_LINE_NUM, DI_STP_STMT_NUM}) {
+        many.push_back({name, 1, 3, 3});
+        manyDefs.push_back(Col(name));
+    }
+    auto row = [](int32_t last) {
+        std::vector<Cell> cells;
+        for (int32_t k = 0; k < 10; ++k) cells.emplace_back(std::in_place_index<0>, k < 9 ? 7 : last);
+        return cells;
+    };
+    const std::vector<std::vector<Cell>> deep{row(30), row(10), row(20)};
+    const FindCase cases[] = {
+        {"enumeration decides", mixed, mixedDefs, locks, {2, vt::Enum{3}, 0}, 1, 2},
+        {"enumeration equal", mixed, mixedDefs, locks, {2, vt::Enum{5}, 0}, 0, 2},
+        {"long decides", mixed, mixedDefs, locks, {1, vt::Enum{9}, 0}, 1, 1},
+        {"many, before", many, manyDefs, deep, row(5), 1, 0},
+        {"many, equal", many, manyDefs, deep, row(20), 0, 1},
+        {"many, between", many, manyDefs, deep, row(25), 1, 2},
+        {"many, after", many, manyDefs, deep, row(31), 1, 3},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = vt::Table(reporter.error(), c.columns);
+        auto rows = Result(c.defs, c.rows);
+        vt::MergeAll(*table, rows.get());
+        ASSERT_EQ(table->GetNumRows(), c.rows.size());
+        auto probe = Result(c.defs, {c.buffer});
+        ASSERT_EQ(table->MapVTDIsToCRT(probe.get()), 0);
+        ASSERT_EQ(table->FillResTabBuffer(probe.get(), 0), 0);
+        uint32_t index = 99;
+        EXPECT_EQ(table->BinaryFindRow(&index), c.found);
+        EXPECT_EQ(index, c.index);
+        uint32_t linear = 99;
+        EXPECT_EQ(table->LinearFindRow(&linear, 0), c.found);
+        EXPECT_EQ(linear, c.index);
+    }
+}
+
 TEST(ViewTableFind, KeysOutsideTheComparison)
 {
     RecordingReporter reporter;
