@@ -142,21 +142,28 @@ std::vector<Cell> EveryKind(const nr::Cell &whenCell, const std::string &wide) {
   };
 }
 
+// A result of the cells' columns: one row of their values, then one of
+// nulls; what reading the values prints is added to expectedStderr.
+nr::Rows ValuesThenNulls(const std::vector<Cell> &cells, std::string *expectedStderr) {
+  nr::Rows rows;
+  nr::RowCells values, nulls;
+  for (const Cell &c : cells) {
+    rows.columns.push_back(c.column);
+    values.push_back(c.value);
+    nulls.push_back(nr::cellNull());
+    if (c.stderrText) *expectedStderr += c.stderrText;
+  }
+  rows.rows = {values, nulls};
+  return rows;
+}
+
 TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
   PW_DATETIME when{45000, 300};
   nr::Cell whenCell = nr::cellDateTime(when);
   const std::string wide(40, 'w');
   const std::vector<Cell> cells = EveryKind(whenCell, wide);
-  nr::Rows rows;
-  nr::RowCells values, nulls;
   std::string expectedStderr;
-  for (const Cell &c : cells) {
-    rows.columns.push_back(c.column);
-    values.push_back(c.value);
-    nulls.push_back(nr::cellNull());
-    if (c.stderrText) expectedStderr += c.stderrText;
-  }
-  rows.rows = {values, nulls};
+  const nr::Rows rows = ValuesThenNulls(cells, &expectedStderr);
   srv_->on("all", {Step::rowResult(rows)});
   runToResult("all");
 
@@ -204,16 +211,8 @@ TEST_F(ValueTest, FetchedRowsReadAsMadeRows) {
   nr::Cell whenCell = nr::cellDateTime(when);
   const std::string wide(40, 'w');
   const std::vector<Cell> cells = EveryKind(whenCell, wide);
-  nr::Rows rows;
-  nr::RowCells values, nulls;
   std::string expectedStderr;
-  for (const Cell &c : cells) {
-    rows.columns.push_back(c.column);
-    values.push_back(c.value);
-    nulls.push_back(nr::cellNull());
-    if (c.stderrText) expectedStderr += c.stderrText;
-  }
-  rows.rows = {values, nulls};
+  const nr::Rows rows = ValuesThenNulls(cells, &expectedStderr);
   srv_->on("all", {Step::rowResult(rows)});
   runToResult("all");
   ResultBuilder b;
