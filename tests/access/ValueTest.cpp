@@ -57,6 +57,13 @@ struct Cell {
 
 class ValueTest : public nrtest::VirtualTimeTest {
  protected:
+  // Serves command "all" answering one row of every kind's value and one of
+  // nulls, and runs it to its result; the cells, and in expectedStderr what
+  // reading the values prints.
+  std::vector<Cell> ServeEveryKind(std::string *expectedStderr);
+  const nr::Cell whenCell_ = nr::cellDateTime(PW_DATETIME{45000, 300});
+  const std::string wide_ = std::string(40, 'w');
+
   void SetUp() override {
     VirtualTimeTest::SetUp();
     ASSERT_EQ(pw_ctx_alloc(PW_VERSION_112, &ctx_), PW_SUCCEED);
@@ -157,15 +164,16 @@ nr::Rows ValuesThenNulls(const std::vector<Cell> &cells, std::string *expectedSt
   return rows;
 }
 
-TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
-  PW_DATETIME when{45000, 300};
-  nr::Cell whenCell = nr::cellDateTime(when);
-  const std::string wide(40, 'w');
-  const std::vector<Cell> cells = EveryKind(whenCell, wide);
-  std::string expectedStderr;
-  const nr::Rows rows = ValuesThenNulls(cells, &expectedStderr);
-  srv_->on("all", {Step::rowResult(rows)});
+std::vector<Cell> ValueTest::ServeEveryKind(std::string *expectedStderr) {
+  std::vector<Cell> cells = EveryKind(whenCell_, wide_);
+  srv_->on("all", {Step::rowResult(ValuesThenNulls(cells, expectedStderr))});
   runToResult("all");
+  return cells;
+}
+
+TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
+  std::string expectedStderr;
+  const std::vector<Cell> cells = ServeEveryKind(&expectedStderr);
 
   ResultBuilder b;
   ASSERT_EQ(b.describe(cmd_, false), 1);
@@ -207,14 +215,8 @@ TEST_F(ValueTest, ValuesOfEveryKindAndNullsOfEveryDatatype) {
 // keep their order with rows added as Rows after them, and build the same
 // command result table.
 TEST_F(ValueTest, FetchedRowsReadAsMadeRows) {
-  PW_DATETIME when{45000, 300};
-  nr::Cell whenCell = nr::cellDateTime(when);
-  const std::string wide(40, 'w');
-  const std::vector<Cell> cells = EveryKind(whenCell, wide);
   std::string expectedStderr;
-  const nr::Rows rows = ValuesThenNulls(cells, &expectedStderr);
-  srv_->on("all", {Step::rowResult(rows)});
-  runToResult("all");
+  const std::vector<Cell> cells = ServeEveryKind(&expectedStderr);
   ResultBuilder b;
   ASSERT_EQ(b.describe(cmd_, false), 1);
   std::unique_ptr<ResultTable> table = b.takeTable();
