@@ -31,6 +31,21 @@ struct FindCase {
     uint32_t index;
 };
 
+// The case's buffer, filled from its probe row, is found where the case
+// says, by the binary search and by the linear walk alike.
+void ExpectFound(ViewTable& table, const FindCase& c)
+{
+    auto probe = Result(c.defs, {c.buffer});
+    ASSERT_EQ(table.MapVTDIsToCRT(probe.get()), 0);
+    ASSERT_EQ(table.FillResTabBuffer(probe.get(), 0), 0);
+    uint32_t index = 99;
+    EXPECT_EQ(table.BinaryFindRow(&index), c.found);
+    EXPECT_EQ(index, c.index);
+    uint32_t linear = 99;
+    EXPECT_EQ(table.LinearFindRow(&linear, 0), c.found);
+    EXPECT_EQ(linear, c.index);
+}
+
 TEST(ViewTableFind, BinaryFindRowByRowsAndBuffers)
 {
     RecordingReporter reporter;
@@ -73,16 +88,7 @@ TEST(ViewTableFind, BinaryFindRowByRowsAndBuffers)
         vt::MergeAll(*table, rows.get());
         ASSERT_EQ(table->GetNumRows(), c.rows.size());
         vt::ExpectWhole(*table);
-        auto probe = Result(c.defs, {c.buffer});
-        ASSERT_EQ(table->MapVTDIsToCRT(probe.get()), 0);
-        ASSERT_EQ(table->FillResTabBuffer(probe.get(), 0), 0);
-        uint32_t index = 99;
-        EXPECT_EQ(table->BinaryFindRow(&index), c.found);
-        EXPECT_EQ(index, c.index);
-        // The linear walk agrees.
-        uint32_t linear = 99;
-        EXPECT_EQ(table->LinearFindRow(&linear, 0), c.found);
-        EXPECT_EQ(linear, c.index);
+        ExpectFound(*table, c);
     }
 }
 
@@ -122,15 +128,7 @@ TEST(ViewTableFind, KeysOfEnumerationsAndOfManyParts)
         auto rows = Result(c.defs, c.rows);
         vt::MergeAll(*table, rows.get());
         ASSERT_EQ(table->GetNumRows(), c.rows.size());
-        auto probe = Result(c.defs, {c.buffer});
-        ASSERT_EQ(table->MapVTDIsToCRT(probe.get()), 0);
-        ASSERT_EQ(table->FillResTabBuffer(probe.get(), 0), 0);
-        uint32_t index = 99;
-        EXPECT_EQ(table->BinaryFindRow(&index), c.found);
-        EXPECT_EQ(index, c.index);
-        uint32_t linear = 99;
-        EXPECT_EQ(table->LinearFindRow(&linear, 0), c.found);
-        EXPECT_EQ(linear, c.index);
+        ExpectFound(*table, c);
     }
 }
 
