@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/AnswerMutator.h"
 #include "sim/World.h"
 #include "sim/ZarnexCatalog.h"
 #include "src/client/ClientRegistry.h"
@@ -56,7 +57,10 @@ class Historical : public ::testing::Test {
         "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
         "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
   }
-  void TearDown() override { fs::remove_all(DataFolder()); }
+  void TearDown() override {
+    sim::setAnswerHook(nullptr);
+    fs::remove_all(DataFolder());
+  }
 
   // A connected client of the mode, or 0.
   int Connected(const std::string& server, int mode) {
@@ -237,6 +241,59 @@ TEST_F(Historical, RecordedViewsPlayBackWhatTheModelShowed) {
   ASSERT_TRUE(fs::exists(file));
   ASSERT_EQ(vkl_delete_historical_data_files(id, session, session), 0);
   EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Historical, APlaybackSampleRefusedByItsStatusAloneLoadsNothing) {
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(id, 0);
+  const VKL_DATAITEM spid{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE};
+  int session = 0;
+  int other = 0;
+  int view = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "refused", 5, "", "", "", 1, 1, 1, &session), 0);
+  ASSERT_EQ(vkl_create_view(id, &spid, 1, "who", &view), 0);
+  ASSERT_EQ(vkl_initiate_recording(id), 0);
+  // Its two requests take two more samples of the recording.
+  ASSERT_EQ(vkl_create_recording_session(id, "other", 5, "", "", "", 1, 1, 1, &other), 0);
+  ASSERT_EQ(vkl_terminate_recording(id, session, 1), 0);
+  ASSERT_EQ(vkl_create_playback_session(id, &session, 1, "", "", 0, 0, 0, 0, 0, "", 1, 0, 1, 0), 0);
+  ASSERT_EQ(vkl_create_view(id, &spid, 1, "who", &view), 0);
+  ASSERT_EQ(vkl_initiate_playback(id), 0);
+  ASSERT_EQ(vkl_refresh_ex(id, 1), 0);
+  int count = 0;
+  ASSERT_EQ(vkl_get_row_count(id, view, &count), 0);
+  ASSERT_GT(count, 0);
+  // Each later sample's answer keeps its rows but ends in a refusing
+  // status, with nothing else or with a message the library passes over.
+  struct Refusal {
+    const char* what;
+    nr::Steps before;
+  };
+  const Refusal refusals[] = {
+      {"status alone", {}},
+      {"ignored message", {nr::Step::serverMsg(5701, 10, "Changed database context.")}},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    size_t rows = 0;
+    sim::setAnswerHook([&](const std::string&, const std::string& text, nr::Steps& steps) {
+      if (text != "cv_playback_sample 1") return;
+      for (const nr::Step& s : steps)
+        if (s.kind == nr::Step::Kind::Rows) rows += s.rows.rows.size();
+      auto status = std::find_if(steps.begin(), steps.end(),
+                                 [](const nr::Step& s) { return s.kind == nr::Step::Kind::Status; });
+      ASSERT_NE(status, steps.end());
+      status->status = 1;
+      steps.insert(status, r.before.begin(), r.before.end());
+    });
+    EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
+    sim::setAnswerHook(nullptr);
+    EXPECT_GT(rows, 0u);  // the refused answer had rows to load
+    ASSERT_EQ(vkl_get_row_count(id, view, &count), 0);
+    EXPECT_EQ(count, 0);
+  }
+  ASSERT_EQ(vkl_terminate_playback(id), 0);
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
 }
 
 TEST_F(Historical, SessionsOfARangeGoTogetherAndDeleteOnEnd) {

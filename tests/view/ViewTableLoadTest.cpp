@@ -187,6 +187,41 @@ TEST_F(Refresh, SummaryColumnsOfAnotherGroupAreNotTaken)
     EXPECT_DOUBLE_EQ(vt::DoubleAt(*view, DI_CPU_PCT, 0), 100.0);
 }
 
+TEST_F(Refresh, CpuPercentPerSessionIsOfEverySampleSoFar)
+{
+    // Each process's session CPU time over the session's total of all
+    // samples: the percentages stay exact and add up to 100 at every
+    // refresh, not only the first.
+    catalog.SetProcesses({{1, 1, "ann", "a"}, {2, 2, "bob", "a"}});
+    auto view = vt::Table(reporter.error(),
+                          {{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_CPU_PCT, VKL_STAT_VALUE_SESSION, 3, 3}});
+    view->AddSummaryId(8, SUMMARY_CPU_TIMES);
+    struct Sample {
+        int32_t seconds1, micros1, seconds2;
+        double pct1, pct2;  // of the sums so far
+    };
+    const Sample samples[] = {
+        {1, 500000, 4, 100 * 1.5 / 5.5, 100 * 4 / 5.5},
+        {3, 500000, 3, 100 * 5.0 / 12, 100 * 7.0 / 12},
+        {6, 0, 0, 100 * 11.0 / 18, 100 * 7.0 / 18},
+    };
+    int refresh = 0;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(++refresh);
+        control.Summaries(Tables(Result({"summary_id", "pid", "kpid", "time_s", "time_us"},
+                                        {{8, 1, 1, s.seconds1, s.micros1}, {8, 2, 2, s.seconds2, 0}})));
+        ASSERT_EQ(Load(*view), 0);
+        view->CalculateDataItems(static_cast<ViewCatalog*>(&catalog));
+        ASSERT_EQ(view->GetNumRows(), 2u);
+        const double pct1 = vt::DoubleAt(*view, DI_CPU_PCT, 0, VKL_STAT_VALUE_SESSION);
+        const double pct2 = vt::DoubleAt(*view, DI_CPU_PCT, 1, VKL_STAT_VALUE_SESSION);
+        EXPECT_NEAR(pct1, s.pct1, 1e-9);
+        EXPECT_NEAR(pct2, s.pct2, 1e-9);
+        EXPECT_NEAR(pct1 + pct2, 100.0, 1e-9);
+    }
+    vt::ExpectWhole(*view);
+}
+
 TEST_F(Refresh, MissingHandlerOrColumnsFailTheLoad)
 {
     catalog.SetProcesses({{1, 1, "ann", "a"}});
