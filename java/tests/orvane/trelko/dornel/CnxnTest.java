@@ -38,13 +38,15 @@ class CnxnTest {
 
     @ParameterizedTest(name = "{0}")
     @CsvSource({
-        // case, server, user, password, first code, second code
-        "wrong password, VELKOR_SIM, monitor, wrong, 3, 4",
-        "unknown server, NO_SUCH_SERVER, monitor, monitor, 2, 4",
-        "not a Velkor Server, ZARNEX_SIM, monitor, monitor, 2812, 5",
+        // case, server, user, password, first code, its source, its raw and mapped
+        // severities, second code
+        "wrong password, VELKOR_SIM, monitor, wrong, 3, 3, 4, 3, 4",
+        "unknown server, NO_SUCH_SERVER, monitor, monitor, 2, 3, 4, 3, 4",
+        // The Zarnex Server's error keeps its own severity beside the library's scale.
+        "not a Velkor Server, ZARNEX_SIM, monitor, monitor, 2812, 4, 16, 3, 5",
     })
-    void failedConnectReportsItsErrorsAndKeepsNoClient(
-            String name, String server, String user, String password, int first, int second) {
+    void failedConnectReportsItsErrorsAndKeepsNoClient(String name, String server, String user,
+            String password, int first, int source, int severity, int mapped, int second) {
         Cnxn cnxn = new Cnxn(server, user, password);
         CallResult r = new CallResult();
         assertFalse(cnxn.nConnect(r));
@@ -53,6 +55,9 @@ class CnxnTest {
         // What the clean-up after the failure reports is not the caller's.
         assertEquals(2, r.errorCount);
         assertEquals(first, r.codes[0]);
+        assertEquals(source, r.sources[0]);
+        assertEquals(severity, r.severities[0]);
+        assertEquals(mapped, r.mappedSeverities[0]);
         assertEquals(second, r.codes[1]);
         assertFalse(r.messages[0].isEmpty());
         assertTrue(r.messages[1].startsWith("Unable to connect to "), r.messages[1]);
