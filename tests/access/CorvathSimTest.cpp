@@ -126,6 +126,56 @@ TEST_F(CorvathConnectionTest, AcceptsWhatTheLibrarySendsAndRefusesTheRest) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_) / "session_1.cvd"));
 }
 
+TEST_F(CorvathConnectionTest, AQuotedNameIsReadAsTheLibraryQuotesIt) {
+  struct Name {
+    const char* sent;
+    const char* recorded;  // as the data file quotes it; nullptr: refused
+    const char* why;       // the refusal's text
+  };
+  const char* const malformed = "Corvath Server: malformed arguments.";
+  const Name names[] = {
+      {"\"it''s\"", "\"it's\"", nullptr},
+      {"\"''\"", "\"'\"", nullptr},
+      {"\"it's\"", nullptr, malformed},
+      {"\"'\"", nullptr, malformed},
+      {"\"'''\"", nullptr, malformed},  // a pair, then a lone one
+      {"\"say \"\"x\"\"\"", "\"say \"\"x\"\"\"", nullptr},
+      {"\"a, b\"", "\"a, b\"", nullptr},
+      {"\"NULL\"", "\"NULL\"", nullptr},
+      {"NULL", nullptr, "Corvath Server: a recording session needs a name."},
+      {"it's", nullptr, malformed},    // quotes belong inside double quotes only
+      {"it''s", nullptr, malformed},
+      {"\"open", nullptr, malformed},
+      {"\"x\"y", nullptr, malformed},
+  };
+  int sessions = 0;
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.sent);
+    auto steps = connection_->answer(std::string("cv_create_recording_session ") + n.sent +
+                                     ",60,NULL,NULL,NULL,private,halt,no_script");
+    ASSERT_TRUE(steps);
+    ASSERT_FALSE(steps->empty());
+    ASSERT_EQ(steps->back().kind, nr::Step::Kind::Status);
+    if (n.recorded == nullptr) {
+      EXPECT_EQ(steps->back().status, 1);
+      ASSERT_EQ(steps->size(), 2u);
+      const nr::ServerMessage& m = steps->front().serverMessage;
+      EXPECT_EQ(steps->front().kind, nr::Step::Kind::ServerMessage);
+      EXPECT_EQ(m.number, sim::kCorvathRefused);
+      EXPECT_EQ(m.severity, 16);
+      EXPECT_EQ(m.text, n.why);
+      continue;
+    }
+    EXPECT_EQ(steps->size(), 1u);
+    EXPECT_EQ(steps->back().status, 0);
+    // Each new definition replaces the last; its data file names it.
+    const std::string id = std::to_string(++sessions);
+    std::stringstream file;
+    file << std::ifstream(std::filesystem::path(folder_) / ("session_" + id + ".cvd")).rdbuf();
+    EXPECT_EQ(file.str(), "session " + id + " " + n.recorded + " interval 60\n");
+  }
+}
+
 TEST_F(CorvathConnectionTest, ASampleThatDoesNotReadBackIsRefusedAndNotPassed) {
   for (const char* r : {
            "cv_create_recording_session rec,60,NULL,NULL,NULL,private,halt,no_script",
