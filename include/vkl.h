@@ -667,8 +667,11 @@ VKL_API int vkl_get_dataitem_value(int clientId, int viewId, const VKL_DATAITEM 
                                    VKL_VALUE *value);
 /* Writes, for every view, the statements and commands it sends (one line
  * each, exactly as sent, under a line naming the view) to standard error
- * and to the trace hook. 1 for a client without views, and for a client id
- * that is not registered. */
+ * and to the trace hook. A view with VKL_NAME_CUR_STMT_QUERY_PLAN_TEXT also
+ * sends, at each refresh, one plan query per row ("select show_plan(...)",
+ * built from the row's process and current statement); those are not
+ * listed. 1 for a client without views, and for a client id that is not
+ * registered. */
 VKL_API int vkl_print_server_commands(int clientId);
 
 /* -- filters and alarms on a live view --

@@ -17,6 +17,7 @@
 #include "sim/ViewAnswers.h"
 #include "sim/Faults.h"
 #include "sim/ZarnexCatalog.h"
+#include "sim/ZarnexPlans.h"
 
 namespace sim {
 
@@ -259,6 +260,7 @@ protected:
             return oneTextRow("show_role", account_ != nullptr ? joinRoles(account_->roles) : std::string());
         if (text == "select @@version") return oneTextRow("version", model_->versionText());
         if (text == "dbcc traceon(1202) ") return {nr::Step::bareResult(NR_RES_SUCCEED)};
+        if (isPlanQuery(text)) return answerPlanQuery(*model_, text);
         if (auto steps = model_->catalog().answer(catalog_, text)) return *steps;
         if (auto steps = zarnexViewAnswer(*model_, text)) return std::move(*steps);
         return {};

@@ -428,6 +428,20 @@ int32_t ViewTable::CorrelateQueryPlanText(ServerControl* serverControl)
     }
     if (serverControl == nullptr) return rowCount_ == 0 ? 0 : 1;
     const uint32_t n = RowsWalkable();
+    if (n == 0) return 0;
+    OVConnectionHandler* handler = serverControl->GetServerConnHandler(VKL_SERVER_T_ZN);
+    // From the row whose plan cannot be had on, the rows show none rather
+    // than the plan of a statement they ran before.
+    const auto noPlans = [&](uint32_t from) {
+        for (uint32_t r = from; r < n; ++r) SetText(plan, r, "");
+        if (handler != nullptr) handler->ClearQueryPlanText();
+        serverControl->CleanupCommandResults(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);
+        return 1;
+    };
+    if (handler == nullptr) {
+        Report(VKL_ERR_INTERNAL, FID_VIEWTABLE);
+        return noPlans(0);
+    }
     for (uint32_t r = 0; r < n; ++r) {
         std::string query;
         try {
@@ -440,16 +454,15 @@ int32_t ViewTable::CorrelateQueryPlanText(ServerControl* serverControl)
                 query += "NULL, NULL, NULL)";
             }
         } catch (const std::bad_alloc&) {
-            return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
+            Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
+            return noPlans(r);
         }
+        // Plan lines that came with any other command are not this
+        // statement's.
+        handler->ClearQueryPlanText();
         if (serverControl->SetServerCommand(VKL_SERVER_T_ZN, query.c_str()) != 0 ||
             serverControl->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING) != 0)
-            return 1;
-        OVConnectionHandler* handler = serverControl->GetServerConnHandler(VKL_SERVER_T_ZN);
-        if (handler == nullptr) {
-            serverControl->CleanupCommandResults(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);
-            return 1;
-        }
+            return noPlans(r);
         SetText(plan, r, handler->GetrwQueryPlanText().c_str());
         handler->ClearQueryPlanText();
         serverControl->CleanupCommandResults(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);

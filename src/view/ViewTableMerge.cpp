@@ -735,7 +735,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
         if (!IsDIinCRT(DI_SPID, table)) return 1;
         if (MergeLiveRows(catalog, table, false) != 0) return 1;
     }
-    return CorrelateQueryPlanText(serverControl);
+    return 0;
 }
 
 int32_t ViewTable::LoadComputed(ViewCatalog* catalog, int32_t level, int32_t viewClass)
@@ -831,7 +831,13 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
         if (EvenOutLists(last) != 0) return 1;
     }
 
-    if (NeedsUpdate(SOURCE_ZN) && MergeZarnexTables(catalog, serverControl, level) != 0) return 1;
+    if (NeedsUpdate(SOURCE_ZN)) {
+        if (MergeZarnexTables(catalog, serverControl, level) != 0) return 1;
+        // A plan query that fails has been reported where it failed and
+        // costs only the plan texts from its row on: the rows and their
+        // other values are loaded all the same.
+        CorrelateQueryPlanText(serverControl);
+    }
 
     if (NeedsUpdate(SOURCE_VKL) && LoadComputed(catalog, level, viewClass) != 0) return 1;
 

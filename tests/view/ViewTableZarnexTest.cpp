@@ -123,6 +123,14 @@ public:
     }
     OVConnectionHandler* GetServerConnHandler(int) override { return &handler_; }
     int CleanupCommandResults(int, int) override { return 0; }
+    // A plan line that came with some other command.
+    void Stray()
+    {
+        HandlerMessage m;
+        m.number = 10250;
+        m.text = "stray ";
+        handler_.HandleMessage(m);
+    }
     size_t failAt = 0;
 
 private:
@@ -138,16 +146,22 @@ TEST(ViewTablePlans, OnePlanQueryPerRow)
                                              {DI_CUR_STMT_QUERY_PLAN_TEXT, 1, 4, 3}});
     auto r = Result({"pid", "batch_id", "context_id", "stmt_num"}, {{7, 0, 0, 0}, {12, 3, 1, 5}});
     vt::MergeAll(*view, r.get());
+    control.Stray();
     ASSERT_EQ(view->CorrelateQueryPlanText(&control), 0);
     ASSERT_EQ(control.queries.size(), 2u);
     EXPECT_EQ(control.queries[0], "select show_plan(7, NULL, NULL, NULL)");
     EXPECT_EQ(control.queries[1], "select show_plan(12, 3, 1, 5)");
+    EXPECT_EQ(vt::TextAt(*view, DI_CUR_STMT_QUERY_PLAN_TEXT, 0), "plan of select show_plan(7, NULL, NULL, NULL)");
     EXPECT_EQ(vt::TextAt(*view, DI_CUR_STMT_QUERY_PLAN_TEXT, 1), "plan of select show_plan(12, 3, 1, 5)");
-    // A failed query stops the walk; earlier rows keep their plans.
+    // A failed query stops the walk; earlier rows keep their plans, and
+    // the failing row has none rather than its last one.
     control.queries.clear();
     control.failAt = 2;
+    control.Stray();
     EXPECT_EQ(view->CorrelateQueryPlanText(&control), 1);
+    EXPECT_EQ(control.queries.size(), 2u);
     EXPECT_EQ(vt::TextAt(*view, DI_CUR_STMT_QUERY_PLAN_TEXT, 0), "plan of select show_plan(7, NULL, NULL, NULL)");
+    EXPECT_EQ(vt::TextAt(*view, DI_CUR_STMT_QUERY_PLAN_TEXT, 1), "");
     // Without the items a plan needs, nothing is asked.
     auto bare = vt::Table(reporter.error(), {{DI_SPID, 1, 4, 3}, {DI_CUR_STMT_QUERY_PLAN_TEXT, 1, 4, 3}});
     EXPECT_EQ(bare->CorrelateQueryPlanText(&control), 1);
