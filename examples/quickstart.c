@@ -34,6 +34,11 @@ int main(void) {
       free(login.s);
     }
     vkl_close(client, NULL);
+  } else { /* a connect failing after the login leaves the client connected: close it, with */
+    VKL_CALLBACK none = NULL, mine = on_error; /* no callback to hear 3 if it is not connected */
+    vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_ERROR_CALLBACK, &none, 0, NULL);
+    vkl_close(client, NULL);
+    vkl_connect_props(client, VKL_ACTION_SET, VKL_PROP_ERROR_CALLBACK, &mine, 0, NULL);
   }
   vkl_connect_drop(client);
   return rows < 0;

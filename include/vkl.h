@@ -35,6 +35,27 @@
  * VKL_ERROR_CALLBACK; one made by vkl_connect_alloc reads them inside its
  * VKL_CALLBACK with vkl_get_command_info (VKL_INFO_ERROR_*). A failure met
  * before the client exists reaches the callback with client id 0.
+ *
+ * These failures report nothing (the result is 1):
+ *  - with no callback to report to: vkl_connect_alloc and vkl_connect with a
+ *    null callback (or a null clientId), vkl_connect_ex on a client whose
+ *    VKL_PROP_ERROR_CALLBACK was set to null;
+ *  - vkl_connect_props with an action other than VKL_ACTION_*, a property
+ *    outside 1 to 11, or a null buffer (with an outLength) for a property
+ *    that is not a text, or to set a text;
+ *  - vkl_create_view in historical mode with a null view name;
+ *  - vkl_create_filter on VKL_NAME_OBJ_NAME or VKL_NAME_ACT_STP_NAME whose
+ *    value has a part with more "%" than the filter allows (one for
+ *    VKL_FILTER_EQUAL and VKL_FILTER_NOT_EQUAL, none for the others), such
+ *    as "%%"; on any other item the same value is refused with 20;
+ *  - vkl_create_recording_session with a null text1, and it or
+ *    vkl_create_playback_session with an option code that has no keyword
+ *    (see the recording and playback calls);
+ *  - a Corvath Server answer that is not one status row of 0 and carries no
+ *    message: the call fails with nothing to say;
+ *  - vkl_print_server_commands on a client without views, and the functions
+ *    that are not supported (vkl_async_refresh, vkl_cancel,
+ *    vkl_get_connection_state, vkl_create_client_view).
  */
 #ifndef VKL_H
 #define VKL_H
@@ -531,7 +552,15 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
  * it monitors); the Zarnex Server's own name fails (2812 from
  * VKL_SRC_ZARNEX, then VKL_ERR_CONNECT_ZARNEX). Refused (1, code 30
  * reported) while another call on the same client is in progress, as for
- * vkl_connect_drop (see "Threads" above). */
+ * vkl_connect_drop (see "Threads" above).
+ * A live connect that fails after the login (loading the catalog, making
+ * the counter set or the trace flag) leaves the client connected, its
+ * reports saying why: end it with vkl_close, since vkl_connect_drop refuses
+ * a connected client (34). One that fails before or at the login, and a
+ * historical connect that fails, leaves the client unconnected, and
+ * vkl_close on it reports 3 ("Connection error."). To end the client
+ * whatever the outcome without that report, set VKL_PROP_ERROR_CALLBACK to
+ * null for the vkl_close, as examples/quickstart.c does. */
 VKL_API int vkl_connect_ex(int clientId);
 /* Ends the connection of an 11.1 client; the client keeps its properties
  * and may connect again. reserved is not used. Refused (1, code 30 reported)
@@ -583,41 +612,90 @@ VKL_API int vkl_get_command_info(int clientId, int commandId, int infoType, void
 /* -- historical mode: recording and playback on the Corvath Server --
  *
  * For a client connected with VKL_PROP_SERVERMODE 2. Each returns 0 when the
- * server accepted the request, 1 otherwise (24 is reported for a client in
- * live mode), 10 for an unknown client. Texts are passed to the server as
- * single arguments (quoted as needed); a null or empty optional text is
- * sent as NULL. Options are codes of the Corvath keyword tables:
- * protection 1 private, 2 public; error option 1 continue, 2 halt; script
- * type 0 orvane_script, 1 no_script; deletion option 0 delete, 1 retain;
- * summarization 0 Entire, 1 Actual, 3 Raw, or 2 to summarize by interval
- * (seconds); allow 0 allow, 1 disallow; missing data 0 skip, 1 show;
- * target 0 client, 1 file. An option without a keyword fails the call
- * without a report (vkl_terminate_recording reports 8).
+ * server accepted the request and 1 otherwise, 10 for an unknown client. A
+ * request the server refuses is reported with its message (source
+ * VKL_SRC_CORVATH; the simulated server's is 30002, giving the reason); a
+ * client in live mode gets 24, one not connected 3 (vkl_terminate_recording:
+ * 37). Texts go to the server as single arguments, quoted as needed; a null
+ * or empty optional text is sent as NULL. Options are codes of the Corvath
+ * keywords: protection 1 private, 2 public; error option 1 continue, 2 halt;
+ * script type 0 orvane_script, 1 no_script; deletion option 0 delete,
+ * 1 retain; summarization 0 Entire, 1 Actual, 3 Raw, or 2 to summarize by
+ * interval (seconds); allow 0 allow, 1 disallow; missing data 0 skip,
+ * 1 show; target 0 client, 1 file. An option without a keyword fails the
+ * call before anything is sent, without a report (vkl_terminate_recording
+ * reports 8). Where the server decides what an argument means, the comments
+ * below say what the simulated Corvath Server of sim/ does with it.
+ *
+ * A recording: vkl_create_recording_session, vkl_create_view (named) with
+ * its filters and alarms, vkl_initiate_recording, later
+ * vkl_terminate_recording. A playback: vkl_create_playback_session,
+ * vkl_create_view for each view to play, vkl_initiate_playback, one
+ * vkl_refresh_ex per step, vkl_terminate_playback. A historical client's
+ * views, filters and alarms cannot be dropped (24), and a refresh outside a
+ * running playback is refused: 30 with no views (so during a recording,
+ * which drops them), 24 with views, the server's refusal once a playback
+ * session exists but has not started.
  */
 
-/* Defines a recording session (text1 is required, text3 to text5 are
- * optional); *sessionId gets its id, 0 until the server has told it. The
- * views, filters and alarms created next belong to it. */
+/* Defines a recording session, to which the views, filters and alarms
+ * created next belong. text1 is required (null fails without a report) and
+ * names the session (the simulated server refuses an empty name); number
+ * is sent as a signed integer (the simulated server takes it as the seconds
+ * between two samples, 1 to 86400); text3 to text5 are optional texts for
+ * the server (the simulated one keeps none); protection, errorOption and
+ * scriptType are keyword codes as above (the simulated server only checks
+ * them). *sessionId is set to 0, then, when the call succeeds, to the new
+ * session's id as the server gives it; a null sessionId is refused with 8. */
 VKL_API int vkl_create_recording_session(int clientId, const char *text1, int number,
                                          const char *text3, const char *text4,
                                          const char *text5, int protection, int errorOption,
                                          int scriptType, int *sessionId);
-/* Starts the recording on the server; the client's views are dropped. */
+/* Starts the recording on the server and drops the client's views (view ids
+ * start again at 1): the recording runs on the server until it is
+ * terminated, whether or not the client stays connected. The server takes
+ * the samples itself; the library sends nothing for them. The simulated
+ * server has no clock of its own: it takes the first sample here and one
+ * more at every request it receives from any connection (a refused one and
+ * another client's connect too), each reading the monitored server's model
+ * at its current step, which moves only when a live client refreshes. Until
+ * another session is defined the simulated server refuses new views,
+ * filters and alarms, and the deletion of the session's data. */
 VKL_API int vkl_initiate_recording(int clientId);
-/* Ends recording session sessionId, deleting or retaining its data. */
+/* Ends the running recording sessionId (on the simulated server, any
+ * client's): deletionOption 0 deletes its data, 1 retains it for playback. */
 VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOption);
-/* Defines a playback session over count recorded sessions (count 0 or a
- * null array: 8 reported). The last argument is ignored; pass 0. Views
- * created next are played back. */
+/* Defines a playback session over count recorded sessions (on the simulated
+ * server: ended and retained), played in the order given (count below 1 or
+ * a null array: 8 reported). text1, text2 and text3 are optional texts for the server;
+ * summarization (with interval), allow, missingData and target say how the
+ * server plays the data back, protection and scriptType as for a
+ * recording (the simulated server checks these keywords but plays every
+ * recorded sample as it was); deletionOption 0 deletes the played sessions'
+ * data when the playback ends, 1 keeps it. The last argument is ignored;
+ * pass 0. Once accepted, the client plays back: the views created next are
+ * played back (no combination check); the simulated server plays each pair
+ * from the recorded view of the same name, else from the first recorded
+ * view that holds it, and a pair no recorded view holds reads 0 or empty. */
 VKL_API int vkl_create_playback_session(int clientId, const int *sessionIds, int count,
                                         const char *text1, const char *text2,
                                         int summarization, int interval, int allow,
                                         int missingData, int target, const char *text3,
                                         int protection, int scriptType, int deletionOption,
                                         int unused);
+/* Starts the playback (the simulated server then refuses new views). Each
+ * vkl_refresh_ex (vkl_refresh) moves it on by sampleCount samples and fills
+ * every view with the last of them. sampleCount must be at least 1, or -1
+ * (sent as 4294967295) for the last sample: the simulated server refuses 0,
+ * and a step past the last sample. A played-back view shows only what was recorded: see
+ * "Recording and playback" in README.md for the simulated server's. */
 VKL_API int vkl_initiate_playback(int clientId);
+/* Ends the playback (vkl_close does too). The client's views keep their last
+ * values and a refresh is refused (24): the client no longer plays back,
+ * even if the server refused this. */
 VKL_API int vkl_terminate_playback(int clientId);
-/* Deletes the data files of the recorded sessions firstId to lastId. */
+/* Deletes the recorded data of the sessions firstId to lastId; the server
+ * refuses a range with none, and a session being recorded or played. */
 VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int lastId);
 
 /* ---- views, refresh and read-back ---------------------------------------
@@ -655,7 +733,8 @@ VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM *items, int count, 
  * its creation and views made and dropped again and again cost no more. */
 VKL_API int vkl_drop_view(int clientId, int viewId);
 /* One sample of every view (clients made by vkl_connect; the callback is
- * required). sampleCount matters in playback only. */
+ * required). sampleCount matters in playback only: the samples to move on
+ * by, at least 1 (see vkl_initiate_playback). */
 VKL_API int vkl_refresh(int clientId, void *userArg, VKL_REFRESH_CALLBACK callback, int sampleCount);
 /* The same for clients made by vkl_connect_alloc, without a callback. */
 VKL_API int vkl_refresh_ex(int clientId, int sampleCount);

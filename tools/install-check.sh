@@ -2,7 +2,8 @@
 # Installs a built tree into a temporary prefix and builds the README's quick
 # start against the install both ways a user would, through pkg-config and
 # through the CMake package, then runs each against the simulated servers
-# that ORVANE=<prefix>/share/vkl reaches.
+# that ORVANE=<prefix>/share/vkl reaches; and the Java example against the
+# installed jar and library.
 #   VKL_BUILD_DIR  the built tree to install (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,3 +43,18 @@ cmake -S examples/quickstart -B "$work/build-cmake" -G Ninja -DCMAKE_PREFIX_PATH
 cmake --build "$work/build-cmake" >/dev/null
 run "$work/build-cmake/quickstart"
 echo "install-check: CMake package build runs"
+
+# The Java example against the installed jar and library, as the README
+# shows it, when the build made the jar.
+if [ -f "$prefix/share/java/vkl.jar" ]; then
+  javac -cp "$prefix/share/java/vkl.jar" -d "$work/java" examples/Monitor.java
+  out=$(java -Djava.library.path="$prefix/lib" -cp "$prefix/share/java/vkl.jar:$work/java" \
+        Monitor VELKOR_SIM monitor monitor 1 2>&1) || {
+    printf '%s\n' "$out" >&2; echo "install-check: the Java example failed" >&2; exit 1; }
+  if ! grep -q '^-- refresh 1: the 5 busiest' <<<"$out" || grep -q 'failed with' <<<"$out"; then
+    printf '%s\n' "$out" >&2
+    echo "install-check: the Java example printed no processes" >&2
+    exit 1
+  fi
+  echo "install-check: Java example runs"
+fi

@@ -103,8 +103,14 @@ class Request {
   }
   void DateTime(const VKL_DATETIME& value, PW_CONTEXT* context) {
     PW_DATEREC rec{};
-    if (context == nullptr || pw_dt_crack(context, PW_DATETIME_TYPE, &value, &rec) != PW_SUCCEED) {
+    if (context == nullptr) {
       ok_ = false;
+      return;
+    }
+    // A time of day outside the day is the caller's value, not ours.
+    if (pw_dt_crack(context, PW_DATETIME_TYPE, &value, &rec) != PW_SUCCEED) {
+      ok_ = false;
+      badValue_ = true;
       return;
     }
     char buffer[64];
@@ -127,6 +133,7 @@ class Request {
 
   int Finish(std::string& out) {
     out.clear();
+    if (badValue_) return VKL_ERR_INVALID_PARAMETER;
     if (!ok_) return 1;
     out.swap(text_);
     return 0;
@@ -136,6 +143,7 @@ class Request {
   std::string text_;
   bool first_ = true;
   bool ok_ = true;
+  bool badValue_ = false;
 };
 
 // Runs a builder body, turning an allocation failure into 1.

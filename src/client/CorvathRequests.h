@@ -40,7 +40,8 @@ int BuildCvView(bool playback, const char* viewName, const VKL_DATAITEM* pairs, 
                 std::string& out);
 // values is the client's filter array: text pointers (value data type 1),
 // VKL_DATETIME (2), double (3), int (4 and 5) or int32_t (6). Date-times
-// are broken down with context.
+// are broken down with context; one that cannot be (its time of day outside
+// 0 to 25 919 999 ticks) gives VKL_ERR_INVALID_PARAMETER, any other failure 1.
 int BuildCvFilter(const char* viewName, const VKL_DATAITEM& item, int filterType,
                   const void* values, int valueCount, int valueDataType, PW_CONTEXT* context,
                   std::string& out);

@@ -119,7 +119,11 @@ int DataCenter::ConnectProps(int action, int property, void* buffer, int length,
       if (text) {
         if (buffer == nullptr) return VKL_ERR_INVALID_PARAMETER;
         const char* source = *static_cast<const char* const*>(buffer);
-        if (source == nullptr) return VKL_ERR_INVALID_PARAMETER;
+        // A null text is no text to store, as a length below -1 is none.
+        if (source == nullptr) {
+          ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
+          return 1;
+        }
         if (length < -1) {
           ReportIfCallback(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncConnectProps);
           return 1;

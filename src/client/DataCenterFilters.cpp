@@ -113,11 +113,11 @@ int DataCenter::CreateFilter(int viewId, const VKL_DATAITEM* item, int filterTyp
   if (populated != 0) return populated;
   if (serverControl_ != nullptr && serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL) {
     std::string request;
-    if (BuildFilterRequest(ViewNameOf(view), *item, filterType, values, valueCount,
-                           valueDataType, request) != 0 ||
-        ExecuteCorvathCommand(serverControl_, request) != 0) {
-      return 1;
-    }
+    const int built = BuildFilterRequest(ViewNameOf(view), *item, filterType, values, valueCount,
+                                         valueDataType, request);
+    if (built == VKL_ERR_INVALID_PARAMETER)
+      Report(VKL_ERR_INVALID_PARAMETER, ERR_SEV_REFUSED, kFuncCreateFilter);
+    if (built != 0 || ExecuteCorvathCommand(serverControl_, request) != 0) return 1;
   }
   *filterId = filter->GetFilterId();
   // The next refresh makes it the active filter.

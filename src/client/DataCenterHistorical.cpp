@@ -241,7 +241,12 @@ int DataCenter::TerminatePlayback() {
 
 int DataCenter::DeleteHistoricalDataFiles(int firstId, int lastId) {
   trace(TRACE_MSG, "MSG: Inside DataCenter::DeleteHistoricalDataFiles()\n");
-  if (serverControl_ == nullptr) return 1;
+  // Before a connect, or after a connect that failed before its login,
+  // there is no server to ask.
+  if (serverControl_ == nullptr) {
+    Report(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, 0);
+    return 1;
+  }
   if (!IsHistorical(serverControl_)) {
     Report(VKL_ERR_INVALID_SERVER_MODE, ERR_SEV_FAILURE, 0);
     return 1;

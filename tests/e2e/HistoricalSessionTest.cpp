@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -418,9 +419,8 @@ const Check kChecks[] = {
      {0, 24, 3, 3, 2, kMessage24, 29}},
     {"TerminatePlayback", vkl_terminate_playback, {0, 3, 3, 3, 2, "Connection error.", 34},
      {0, 24, 3, 3, 2, kMessage24, 0}},
-    // Without a server control it fails without a report of its own.
     {"DeleteHistoricalDataFiles", [](int id) { return vkl_delete_historical_data_files(id, 1, 1); },
-     {}, {0, 24, 3, 3, 2, kMessage24, 0}},
+     {0, 3, 3, 3, 2, "Connection error.", 0}, {0, 24, 3, 3, 2, kMessage24, 0}},
 };
 
 class HistoricalChecks : public Historical, public ::testing::WithParamInterface<Check> {};
@@ -481,6 +481,87 @@ TEST_F(Historical, ArgumentChecksOfAConnectedClient) {
                   }));
   // None of them was sent.
   EXPECT_EQ(ServerLog("CORVATH_SIM"), (Log{Login("monitor"), Command("cv_status version")}));
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+}
+
+// Calls that fail with nothing reported where vkl.h lists them so, and the
+// report of those that once failed in silence although nothing says they
+// should.
+TEST_F(Historical, FailuresReportOrAreListedAsUnreported) {
+  const int unconnected = NewClient("CORVATH_SIM", "monitor", "monitor",
+                                    VKL_SERVER_MODE_HISTORICAL, interfaces_);
+  const int id = Connected("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL);
+  ASSERT_NE(unconnected, 0);
+  ASSERT_NE(id, 0);
+  int session = 0;
+  ASSERT_EQ(vkl_create_recording_session(id, "x", 1, "", "", "", 1, 1, 0, &session), 0);
+  static const VKL_DATAITEM kWhen{VKL_NAME_TIMESTAMP_DATIM, VKL_STAT_VALUE_SAMPLE};
+  static const VKL_DATAITEM kObject{VKL_NAME_OBJ_NAME, VKL_STAT_VALUE_SAMPLE};
+  const VKL_DATAITEM items[] = {{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE}, kWhen, kObject};
+  int view = 0;
+  ASSERT_EQ(vkl_create_view(id, items, 3, "v", &view), 0) << Dump();
+  const size_t sent = ServerLog("CORVATH_SIM").size();
+
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    std::vector<Told> reports;  // empty: none, as vkl.h lists
+  };
+  const Told badArgument{id, 8, 2, 2, 2, "Invalid parameter specified.", 0};
+  const auto with = [](Told t, int client, int functionId) {
+    t.clientId = client;
+    t.functionId = functionId;
+    return t;
+  };
+  const Case cases[] = {
+      {"a text property set from a null text",
+       [&] {
+         const char* none = nullptr;
+         return vkl_connect_props(unconnected, VKL_ACTION_SET, VKL_PROP_APPNAME, &none, -1, nullptr);
+       },
+       {with(badArgument, unconnected, 9)}},
+      {"data files deleted before the connect",
+       [&] { return vkl_delete_historical_data_files(unconnected, 1, 1); },
+       {{unconnected, 3, 3, 3, 2, "Connection error.", 0}}},
+      {"a date-time filter value outside its day",
+       [&] {
+         VKL_VALUE value{};
+         value.datetime = {-1, -1};
+         int filter = 0;
+         return vkl_create_filter(id, view, &kWhen, VKL_FILTER_LOWER_LIMIT, &value, 1,
+                                  VKL_DI_TYPE_DATIM, &filter);
+       },
+       {with(badArgument, id, 13)}},
+      {"an object-name filter value with two wildcards",
+       [&] {
+         VKL_VALUE value{};
+         value.s = const_cast<char*>("%%");
+         int filter = 0;
+         return vkl_create_filter(id, view, &kObject, VKL_FILTER_EQUAL, &value, 1,
+                                  VKL_DI_TYPE_CHARP, &filter);
+       },
+       {}},
+      {"a recording session without its first text",
+       [&] {
+         int other = 0;
+         return vkl_create_recording_session(id, nullptr, 1, "", "", "", 1, 1, 0, &other);
+       },
+       {}},
+      {"a historical view without a name",
+       [&] {
+         int other = 0;
+         return vkl_create_view(id, items, 1, nullptr, &other);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Forget();
+    EXPECT_EQ(c.call(), 1);
+    EXPECT_EQ(told, c.reports);
+  }
+  // None of them reached the server.
+  EXPECT_EQ(ServerLog("CORVATH_SIM").size(), sent);
   EXPECT_EQ(vkl_close(id, nullptr), 0);
 }
 
