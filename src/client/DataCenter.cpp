@@ -82,6 +82,10 @@ bool DataCenter::IsConnected() const {
   return serverControl_ != nullptr && IsServerControlConnected(serverControl_);
 }
 
+bool DataCenter::HasHistoricalControl() const {
+  return serverControl_ != nullptr && serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL;
+}
+
 int DataCenter::Report(int code, int severity, int functionId) {
   return error_.DoErrCallback(code, severity, ERR_SRC_LIBRARY, functionId);
 }

@@ -1,0 +1,287 @@
+// Calls made from inside a client's error callbacks. A call that would send
+// to a server is refused there with 30 before anything is sent, so the
+// requests and answers of the calls that follow stay in step whatever fails;
+// reads keep working, and a nested report gives the outer callback its
+// details back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/Faults.h"
+#include "tests/e2e/E2eSupport.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const VKL_DATAITEM kXact{VKL_NAME_XACT, VKL_STAT_VALUE_SAMPLE};
+const VKL_DATAITEM kSpid{VKL_NAME_SPID, VKL_STAT_VALUE_SAMPLE};
+const VKL_DATAITEM kLogin{VKL_NAME_LOGIN_NAME, VKL_STAT_VALUE_SAMPLE};
+const VKL_DATAITEM kServerItems[] = {kXact};
+const VKL_DATAITEM kProcessItems[] = {kSpid, kLogin};
+
+const std::string kSequence = "Invalid API Function Invocation Sequence.";
+
+sim::Faults& Faults() { return sim::defaultWorld().faults(); }
+
+std::string DataFolder() {
+  return testing::TempDir() + "/cvsteps." + std::to_string(static_cast<long>(getpid()));
+}
+
+// The header line the simulated Corvath Server wrote for a session id;
+// empty when it has no file of that id.
+std::string SessionHeader(int id) {
+  std::ifstream in(fs::path(DataFolder()) / ("session_" + std::to_string(id) + ".cvd"));
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+bool ServerHasSession(int id, const std::string& name) {
+  return SessionHeader(id).rfind("session " + std::to_string(id) + " \"" + name + "\" ", 0) == 0;
+}
+
+std::string Describe(const Told& t) {
+  return std::to_string(t.code) + "/" + std::to_string(t.severity) + "/" + std::to_string(t.source) +
+         "/" + std::to_string(t.functionId) + " \"" + t.message + "\"";
+}
+
+// What the application's error callback was told, outer reports apart from
+// those of the calls it made itself.
+std::vector<Told> outer;
+std::vector<Told> inner;
+int depth = 0;
+// Run from inside every outer report, if set.
+std::function<void(int clientId)> fromCallback;
+
+int Callback(int clientId, int commandId, void*) {
+  const Told t = vkltest::ReadReport(clientId, commandId);
+  if (depth > 0) {
+    inner.push_back(t);
+    return 0;
+  }
+  outer.push_back(t);
+  if (fromCallback) {
+    ++depth;
+    fromCallback(clientId);
+    --depth;
+  }
+  return 0;
+}
+
+// One line per call: what it returned, what it reported, what it gave.
+using Trail = std::vector<std::string>;
+
+class CallbackSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(GALD_KEY_ENV, kProbeKey, 1);
+    fs::remove_all(DataFolder());
+    interfaces_ = WriteInterfaces(
+        "CORVATH_SIM corvath-sim zarnex=ZARNEX_SIM data=" + DataFolder() +
+        " logins=monitor:monitor\n"
+        "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
+        "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
+    Faults().clear();
+    Reset();
+  }
+  void TearDown() override {
+    fromCallback = nullptr;
+    Faults().clear();
+    fs::remove_all(DataFolder());
+  }
+  static void Reset() {
+    outer.clear();
+    inner.clear();
+    depth = 0;
+  }
+
+  // Notes a call's result and reports. A call that fails says why, and one
+  // that succeeds says nothing: a report under the wrong call, or a failure
+  // in silence, is an answer out of step.
+  // (Deleting data files of a client that never connected fails without a
+  // report, as vkl.h says.)
+  void Note(Trail& trail, const std::string& call, int rc, const std::string& gave = "",
+            bool mayFailSilently = false) {
+    std::string line = call + " -> " + std::to_string(rc);
+    for (const Told& t : outer) line += " [" + Describe(t) + "]";
+    if (!gave.empty()) line += " gave " + gave;
+    if ((rc == 0) != outer.empty() && !(rc != 0 && mayFailSilently)) {
+      line += " OUT OF STEP";
+      outOfStep_ = true;
+    }
+    trail.push_back(line);
+    outer.clear();
+  }
+
+  // What a view shows: its row count and, for a server view, the
+  // transactions it shows; a view that has been sampled since the refresh
+  // before shows one sample's.
+  void Read(Trail& trail, int client, int view, bool serverView, bool oneSample = false) {
+    int rows = -1;
+    const int rc = vkl_get_row_count(client, view, &rows);
+    std::string gave = rows > 0 ? "rows" : std::to_string(rows);
+    if (rc == 0 && serverView && rows == 1) {
+      VKL_VALUE v{};
+      VKL_DATAITEM item = kXact;
+      const int read = vkl_get_dataitem_value(client, view, &item, 0, &v);
+      gave += " xact " + std::to_string(read == 0 ? v.l : -1);
+      // Every sample of the model runs 100 transactions.
+      if (read == 0 && oneSample && v.l != 100) outOfStep_ = true;
+    }
+    Note(trail, "rows of view " + std::to_string(view), rc, gave);
+  }
+
+  int NewClient() {
+    return e2e::NewClient("VELKOR_SIM", "monitor", "monitor", VKL_SERVER_MODE_LIVE, interfaces_,
+                          Callback);
+  }
+
+  // A live client through connect, views and refreshes, the server's
+  // request at failing.
+  Trail LiveRun(const std::string& server, int at, bool nested) {
+    Trail t;
+    const int id = NewClient();
+    Faults().clear();
+    Faults().inject(server, sim::Fault{sim::Fault::Kind::Error, at});
+    fromCallback = nullptr;
+    if (nested) {
+      fromCallback = [](int client) {
+        int view = 0;
+        vkl_create_view(client, kServerItems, 1, nullptr, &view);
+      };
+    }
+    Note(t, "connect", vkl_connect_ex(id));
+    int serverView = 0;
+    int processView = 0;
+    int third = 0;
+    int rc = vkl_create_view(id, kServerItems, 1, nullptr, &serverView);
+    Note(t, "server view", rc, std::to_string(serverView));
+    rc = vkl_create_view(id, kProcessItems, 2, nullptr, &processView);
+    Note(t, "process view", rc, std::to_string(processView));
+    // A refresh after a failed one shows the amounts of both samples.
+    bool lastDone = true;
+    for (int n = 0; n < 3; ++n) {
+      rc = vkl_refresh_ex(id, 0);
+      Note(t, "refresh", rc);
+      Read(t, id, serverView, true, lastDone);
+      lastDone = rc == 0;
+      Read(t, id, processView, false);
+    }
+    rc = vkl_create_view(id, kServerItems, 1, nullptr, &third);
+    Note(t, "third view", rc, std::to_string(third));
+    Note(t, "refresh", vkl_refresh_ex(id, 0));
+    Read(t, id, third, true);
+    fromCallback = nullptr;
+    Faults().clear();
+    vkl_close(id, nullptr);
+    outer.clear();
+    EXPECT_EQ(vkl_connect_drop(id), 0);
+    return t;
+  }
+
+  // Notes a recording session's creation, and whether the id returned is
+  // the one the server gave the session of that name.
+  void NoteSession(Trail& t, int id, const std::string& name) {
+    int session = -1;
+    const int rc = vkl_create_recording_session(id, name.c_str(), 60, nullptr, nullptr, nullptr,
+                                                1, 2, 1, &session);
+    const bool own = rc == 0 && ServerHasSession(session, name);
+    if (rc == 0 && !own) outOfStep_ = true;
+    Note(t, "recording session " + name, rc, own ? "its own id" : std::to_string(session));
+    last_ = session;
+  }
+
+  // A historical client through a recording and a playback, the Corvath
+  // Server's request at failing.
+  Trail HistoricalRun(int at, bool nested) {
+    Trail t;
+    const int id = e2e::NewClient("CORVATH_SIM", "monitor", "monitor", VKL_SERVER_MODE_HISTORICAL,
+                                  interfaces_, Callback);
+    Faults().clear();
+    Faults().inject("CORVATH_SIM", sim::Fault{sim::Fault::Kind::Error, at});
+    fromCallback = nullptr;
+    if (nested) {
+      fromCallback = [](int client) {
+        int session = 0;
+        vkl_create_recording_session(client, "inner", 60, nullptr, nullptr, nullptr, 1, 2, 1,
+                                     &session);
+      };
+    }
+    const int connected = vkl_connect_ex(id);
+    Note(t, "connect", connected);
+    NoteSession(t, id, "first");
+    int session = last_;
+    int view = 0;
+    Note(t, "view", vkl_create_view(id, kProcessItems, 2, "procs", &view));
+    Note(t, "initiate recording", vkl_initiate_recording(id));
+    Note(t, "terminate recording", vkl_terminate_recording(id, session, 1));
+    Note(t, "playback session",
+         vkl_create_playback_session(id, &session, 1, nullptr, nullptr, 1, 0, 0, 1, 0, nullptr, 1,
+                                     1, 1, 0));
+    Note(t, "playback view", vkl_create_view(id, kProcessItems, 2, "procs", &view));
+    Note(t, "initiate playback", vkl_initiate_playback(id));
+    Note(t, "refresh", vkl_refresh_ex(id, 1));
+    Read(t, id, view, false);
+    Note(t, "terminate playback", vkl_terminate_playback(id));
+    // Nothing is defined: the server refuses it.
+    Note(t, "initiate recording", vkl_initiate_recording(id));
+    NoteSession(t, id, "second");
+    Note(t, "delete", vkl_delete_historical_data_files(id, session, session), "",
+         connected != 0);
+    fromCallback = nullptr;
+    Faults().clear();
+    vkl_close(id, nullptr);
+    outer.clear();
+    EXPECT_EQ(vkl_connect_drop(id), 0);
+    return t;
+  }
+
+  std::string interfaces_;
+  bool outOfStep_ = false;
+  int last_ = 0;
+};
+
+// Each server failing its Nth request, N = 1 to 40, once without and once
+// with a server call from inside the error callback: the calls that follow
+// see the same results both times, every answer is its own call's, and the
+// calls made from the callback were refused with 30 before anything was sent.
+TEST_F(CallbackSteps, ServerCallsFromTheErrorCallbackKeepTheAnswersInStep) {
+  int apart = 0;
+  for (const char* server : {"VELKOR_SIM", "ZARNEX_SIM", "CORVATH_SIM"}) {
+    const bool historical = std::string(server) == "CORVATH_SIM";
+    int apartHere = 0;
+    for (int at = 1; at <= 40; ++at) {
+      SCOPED_TRACE(std::string(server) + " failing request " + std::to_string(at));
+      Reset();
+      outOfStep_ = false;
+      const Trail plain = historical ? HistoricalRun(at, false) : LiveRun(server, at, false);
+      EXPECT_FALSE(outOfStep_) << ::testing::PrintToString(plain);
+      EXPECT_TRUE(inner.empty());
+      const bool plainApart = outOfStep_;
+      Reset();
+      outOfStep_ = false;
+      const Trail nested = historical ? HistoricalRun(at, true) : LiveRun(server, at, true);
+      EXPECT_FALSE(outOfStep_) << ::testing::PrintToString(nested);
+      EXPECT_EQ(nested, plain);
+      // Every call from the callback was refused, and said so.
+      const std::string refused =
+          "30/3/2/" + std::to_string(historical ? 15 : 16) + " \"" + kSequence + "\"";
+      for (const Told& t : inner) EXPECT_EQ(Describe(t), refused);
+      if (nested != plain || outOfStep_ || plainApart) ++apartHere;
+    }
+    RecordProperty(std::string(server) + "_apart", apartHere);
+    apart += apartHere;
+  }
+  EXPECT_EQ(apart, 0);
+}
+
+}  // namespace
