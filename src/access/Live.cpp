@@ -300,6 +300,13 @@ int Live::LiveCleanup() {
 
 int Live::LivePropel() {
     trace(TRACE_MSG, "MSG: Inside Live::LivePropel");
+    // The loaded commands may be those of the outer wait (this call came
+    // from a callback it runs): theirs to take.
+    if (InsideWait()) {
+        ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+        return 1;
+    }
+    WaitScope wait(*this);
     OVConnectionHandler* velkor = velkorConnHandler_.get();
     OVConnectionHandler* zarnex = zarnexConnHandler_.get();
     if (velkor != nullptr) velkor->SetErrorCallbackFired(false);
@@ -352,7 +359,7 @@ int Live::SendCommandToServer(int serverType, int commandType) {
     }
     OVConnectionHandler* connHandler = ConnHandlerOf(serverType);
     if (LoadCommandForServer(serverType, commandType) != 0) {
-        handler->SetState(CMD_STATE_RESET);
+        if (!InsideWait()) handler->SetState(CMD_STATE_RESET);
         ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
         return 1;
     }
