@@ -427,6 +427,24 @@ void DataCenter::SetCommandInfoError(int commandId, const ErrorDetails& details)
   entry->SetFunctionId(details.functionId);
 }
 
+ErrorDetails DataCenter::GetCommandInfoError(int commandId) {
+  ErrorDetails details;
+  const CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry == nullptr) return details;
+  details.code = entry->GetErrorCode();
+  details.severity = entry->GetSeverity();
+  details.mappedSeverity = entry->GetMappedSeverity();
+  details.source = entry->GetSource();
+  try {
+    details.message = entry->GetMessage();
+  } catch (const std::bad_alloc&) {
+    // Without room for the text the entry is given back without it.
+    details.message.clear();
+  }
+  details.functionId = entry->GetFunctionId();
+  return details;
+}
+
 int DataCenter::InsertErrorCommandInfo(int commandId, const ErrorDetails& details) {
   std::unique_ptr<CommandInfo> entry;
   try {

@@ -178,6 +178,7 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int GetCommandInfoKind(int commandId) override;
   void SetCommandInfoKind(int commandId, int kind) override;
   void SetCommandInfoError(int commandId, const ErrorDetails& details) override;
+  ErrorDetails GetCommandInfoError(int commandId) override;
   int InsertErrorCommandInfo(int commandId, const ErrorDetails& details) override;
   void RemoveCommandInfo(int commandId) override;
 

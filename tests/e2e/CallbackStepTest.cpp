@@ -284,4 +284,68 @@ TEST_F(CallbackSteps, ServerCallsFromTheErrorCallbackKeepTheAnswersInStep) {
   EXPECT_EQ(apart, 0);
 }
 
+int PreCallback(int clientId, int code, int severity, int mapped, int source, const char* message,
+                int functionId) {
+  const Told t = vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId);
+  if (depth > 0) {
+    inner.push_back(t);
+    return 0;
+  }
+  outer.push_back(t);
+  if (fromCallback) {
+    ++depth;
+    fromCallback(clientId);
+    --depth;
+    // The text handed to this callback still reads as it did.
+    outer.push_back(vkltest::PreReport(clientId, code, severity, mapped, source, message,
+                                       functionId));
+  }
+  return 0;
+}
+
+// A failing read inside the error callback of an outer failure reports
+// through a nested callback of its own; afterwards the outer callback reads
+// its own details again, in both conventions.
+TEST_F(CallbackSteps, ANestedReportGivesTheOuterCallbackItsDetailsBack) {
+  for (const bool steps : {true, false}) {
+    SCOPED_TRACE(steps ? "vkl_connect_alloc" : "vkl_connect");
+    Reset();
+    int id = 0;
+    if (steps) {
+      id = NewClient();
+      ASSERT_EQ(vkl_connect_ex(id), 0);
+    } else {
+      ASSERT_EQ(vkl_connect(VKL_SERVER_MODE_LIVE, "VELKOR_SIM", "monitor", "monitor",
+                            interfaces_.c_str(), PreCallback, 0, 0, &id),
+                0);
+    }
+    int view = 0;
+    ASSERT_EQ(vkl_create_view(id, kServerItems, 1, nullptr, &view), 0);
+    ASSERT_TRUE(outer.empty());
+    int nested = -1;
+    fromCallback = [&](int client) {
+      nested = vkl_get_row_count(client, view, nullptr);
+      // Read back as the outer callback would go on to read it.
+      if (steps) outer.push_back(vkltest::ReadReport(client, 0));
+    };
+    int rows = 0;
+    EXPECT_EQ(vkl_get_row_count(id, view + 7, &rows), 1);
+    fromCallback = nullptr;
+    EXPECT_EQ(nested, 1);
+    const Told invalidView{id, 12, 3, 3, 2, "Invalid ViewId.", 0};
+    EXPECT_EQ(outer, (std::vector<Told>{invalidView, invalidView}));
+    EXPECT_EQ(inner, (std::vector<Told>{{id, 8, 2, 2, 2, "Invalid parameter specified.", 0}}));
+    // Outside any callback nothing is left under command id 0.
+    int code = -1;
+    EXPECT_EQ(vkl_get_command_info(id, 0, VKL_INFO_ERROR_CODE, &code, nullptr),
+              VKL_ERR_INVALID_COMMANDID);
+    if (steps) {
+      EXPECT_EQ(vkl_close(id, nullptr), 0);
+      EXPECT_EQ(vkl_connect_drop(id), 0);
+    } else {
+      EXPECT_EQ(vkl_disconnect(id), 0);
+    }
+  }
+}
+
 }  // namespace
