@@ -348,4 +348,59 @@ TEST_F(CallbackSteps, ANestedReportGivesTheOuterCallbackItsDetailsBack) {
   }
 }
 
+// After a server's connection is lost, every refresh that fails says why,
+// not the first alone. From inside the client's own callback a drop of the
+// still connected client is refused with 34, a close and a connect with 30,
+// as vkl.h says.
+TEST_F(CallbackSteps, EveryRefreshAfterALostConnectionSaysWhy) {
+  const Told lost{1, 3, 3, 3, 2, "Connection error.", 0};
+  for (const char* server : {"ZARNEX_SIM", "VELKOR_SIM"}) {
+    SCOPED_TRACE(server);
+    Reset();
+    Faults().clear();
+    const int id = NewClient();
+    ASSERT_EQ(vkl_connect_ex(id), 0);
+    int serverView = 0;
+    int processView = 0;
+    ASSERT_EQ(vkl_create_view(id, kServerItems, 1, nullptr, &serverView), 0);
+    ASSERT_EQ(vkl_create_view(id, kProcessItems, 2, nullptr, &processView), 0);
+    ASSERT_EQ(vkl_refresh_ex(id, 0), 0);
+    Faults().inject(server, sim::Fault{sim::Fault::Kind::Drop, 1});
+    // The refresh that loses it hears of it from the client library.
+    EXPECT_EQ(vkl_refresh_ex(id, 0), 1);
+    ASSERT_FALSE(outer.empty());
+    EXPECT_EQ(outer[0].code, 1) << ::testing::PrintToString(outer);
+    EXPECT_EQ(outer[0].source, 3) << ::testing::PrintToString(outer);
+    Told again = lost;
+    again.clientId = id;
+    for (int n = 0; n < 3; ++n) {
+      outer.clear();
+      EXPECT_EQ(vkl_refresh_ex(id, 0), 1);
+      EXPECT_EQ(outer, (std::vector<Told>{again}));
+    }
+    outer.clear();
+    int dropped = -1;
+    int closed = -1;
+    int connected = -1;
+    fromCallback = [&](int client) {
+      dropped = vkl_connect_drop(client);
+      closed = vkl_close(client, nullptr);
+      connected = vkl_connect_ex(client);
+    };
+    EXPECT_EQ(vkl_refresh_ex(id, 0), 1);
+    fromCallback = nullptr;
+    EXPECT_EQ(outer, (std::vector<Told>{again}));
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(inner, (std::vector<Told>{{id, 34, 2, 2, 2, "Connection has not been closed.", 7},
+                                        {id, 30, 3, 3, 2, kSequence, 4},
+                                        {id, 30, 3, 3, 2, kSequence, 8}}));
+    outer.clear();
+    EXPECT_EQ(vkl_close(id, nullptr), 0);
+    EXPECT_EQ(vkl_connect_drop(id), 0);
+    EXPECT_TRUE(outer.empty()) << ::testing::PrintToString(outer);
+  }
+}
+
 }  // namespace
