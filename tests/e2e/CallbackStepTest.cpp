@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/CorvathSessions.h"
 #include "sim/Faults.h"
 #include "tests/e2e/E2eSupport.h"
 
@@ -282,6 +283,54 @@ TEST_F(CallbackSteps, ServerCallsFromTheErrorCallbackKeepTheAnswersInStep) {
     apart += apartHere;
   }
   EXPECT_EQ(apart, 0);
+}
+
+// Recording sessions made one after the other, with a refused request
+// between them whose error callback tries to make one more: each session
+// made outside a callback gets the id the server gave it, the one tried
+// inside is refused with 30 before anything is sent and leaves its out
+// argument alone.
+TEST_F(CallbackSteps, EachRecordingSessionGetsItsOwnIdWhateverTheCallbacksTry) {
+  const int id = e2e::NewClient("CORVATH_SIM", "monitor", "monitor", VKL_SERVER_MODE_HISTORICAL,
+                                interfaces_, Callback);
+  ASSERT_EQ(vkl_connect_ex(id), 0);
+  int previous = 0;
+  for (int n = 0; n < 5; ++n) {
+    const std::string name = "outside" + std::to_string(n);
+    int session = -1;
+    ASSERT_EQ(vkl_create_recording_session(id, name.c_str(), 60, nullptr, nullptr, nullptr, 1, 2,
+                                           1, &session),
+              0)
+        << ::testing::PrintToString(outer);
+    EXPECT_TRUE(ServerHasSession(session, name)) << session << ": " << SessionHeader(session);
+    if (previous != 0) {
+      EXPECT_EQ(session, previous + 1);
+    }
+    previous = session;
+    EXPECT_TRUE(outer.empty()) << ::testing::PrintToString(outer);
+
+    int inside = -7;
+    int insideRc = -1;
+    fromCallback = [&](int client) {
+      insideRc = vkl_create_recording_session(client, "inside", 60, nullptr, nullptr, nullptr, 1,
+                                              2, 1, &inside);
+    };
+    const size_t before = ServerLog("CORVATH_SIM").size();
+    // Nothing was recorded under that id: the server refuses it.
+    EXPECT_EQ(vkl_delete_historical_data_files(id, 99999, 99999), 1);
+    fromCallback = nullptr;
+    const Log log = ServerLog("CORVATH_SIM");
+    EXPECT_EQ(Log(log.begin() + static_cast<long>(before), log.end()),
+              (Log{Command("cv_delete_data 99999")}));
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0].code, sim::kCorvathRefused);
+    EXPECT_EQ(insideRc, 1);
+    EXPECT_EQ(inside, -7);
+    EXPECT_EQ(inner, (std::vector<Told>{{id, 30, 3, 3, 2, kSequence, 15}}));
+    Reset();
+  }
+  EXPECT_EQ(vkl_close(id, nullptr), 0);
+  EXPECT_EQ(vkl_connect_drop(id), 0);
 }
 
 int PreCallback(int clientId, int code, int severity, int mapped, int source, const char* message,
