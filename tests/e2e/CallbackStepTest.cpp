@@ -63,18 +63,33 @@ int depth = 0;
 // Run from inside every outer report, if set.
 std::function<void(int clientId)> fromCallback;
 
-int Callback(int clientId, int commandId, void*) {
-  const Told t = vkltest::ReadReport(clientId, commandId);
+// Records one report, apart when a call made from the callback raised it,
+// and runs the hook for an outer one; true when the hook ran.
+bool Heard(const Told& t, int clientId) {
   if (depth > 0) {
     inner.push_back(t);
-    return 0;
+    return false;
   }
   outer.push_back(t);
-  if (fromCallback) {
-    ++depth;
-    fromCallback(clientId);
-    --depth;
-  }
+  if (!fromCallback) return false;
+  ++depth;
+  fromCallback(clientId);
+  --depth;
+  return true;
+}
+
+int Callback(int clientId, int commandId, void*) {
+  Heard(vkltest::ReadReport(clientId, commandId), clientId);
+  return 0;
+}
+
+int PreCallback(int clientId, int code, int severity, int mapped, int source, const char* message,
+                int functionId) {
+  // Afterwards the text handed to this callback still reads as it did.
+  if (Heard(vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId),
+            clientId))
+    outer.push_back(
+        vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId));
   return 0;
 }
 
@@ -86,11 +101,7 @@ class CallbackSteps : public ::testing::Test {
   void SetUp() override {
     setenv(GALD_KEY_ENV, kProbeKey, 1);
     fs::remove_all(DataFolder());
-    interfaces_ = WriteInterfaces(
-        "CORVATH_SIM corvath-sim zarnex=ZARNEX_SIM data=" + DataFolder() +
-        " logins=monitor:monitor\n"
-        "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
-        "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
+    interfaces_ = WriteServersWithData(DataFolder());
     Faults().clear();
     Reset();
   }
@@ -146,20 +157,35 @@ class CallbackSteps : public ::testing::Test {
                           Callback);
   }
 
+  // A new client of the server in that mode, with the request at of the
+  // server failing counted from now on, and the hook run from inside the
+  // reports that follow (when set).
+  int Begin(const char* server, int mode, const std::string& failing, int at,
+            std::function<void(int)> hook) {
+    const int id = e2e::NewClient(server, "monitor", "monitor", mode, interfaces_, Callback);
+    Faults().clear();
+    Faults().inject(failing, sim::Fault{sim::Fault::Kind::Error, at});
+    fromCallback = std::move(hook);
+    return id;
+  }
+  void Finish(int id) {
+    fromCallback = nullptr;
+    Faults().clear();
+    vkl_close(id, nullptr);
+    outer.clear();
+    EXPECT_EQ(vkl_connect_drop(id), 0);
+  }
+
   // A live client through connect, views and refreshes, the server's
   // request at failing.
   Trail LiveRun(const std::string& server, int at, bool nested) {
     Trail t;
-    const int id = NewClient();
-    Faults().clear();
-    Faults().inject(server, sim::Fault{sim::Fault::Kind::Error, at});
-    fromCallback = nullptr;
-    if (nested) {
-      fromCallback = [](int client) {
-        int view = 0;
-        vkl_create_view(client, kServerItems, 1, nullptr, &view);
-      };
-    }
+    const auto makeView = [](int client) {
+      int view = 0;
+      vkl_create_view(client, kServerItems, 1, nullptr, &view);
+    };
+    const int id = Begin("VELKOR_SIM", VKL_SERVER_MODE_LIVE, server, at,
+                         nested ? std::function<void(int)>(makeView) : nullptr);
     Note(t, "connect", vkl_connect_ex(id));
     int serverView = 0;
     int processView = 0;
@@ -181,11 +207,7 @@ class CallbackSteps : public ::testing::Test {
     Note(t, "third view", rc, std::to_string(third));
     Note(t, "refresh", vkl_refresh_ex(id, 0));
     Read(t, id, third, true);
-    fromCallback = nullptr;
-    Faults().clear();
-    vkl_close(id, nullptr);
-    outer.clear();
-    EXPECT_EQ(vkl_connect_drop(id), 0);
+    Finish(id);
     return t;
   }
 
@@ -205,18 +227,13 @@ class CallbackSteps : public ::testing::Test {
   // Server's request at failing.
   Trail HistoricalRun(int at, bool nested) {
     Trail t;
-    const int id = e2e::NewClient("CORVATH_SIM", "monitor", "monitor", VKL_SERVER_MODE_HISTORICAL,
-                                  interfaces_, Callback);
-    Faults().clear();
-    Faults().inject("CORVATH_SIM", sim::Fault{sim::Fault::Kind::Error, at});
-    fromCallback = nullptr;
-    if (nested) {
-      fromCallback = [](int client) {
-        int session = 0;
-        vkl_create_recording_session(client, "inner", 60, nullptr, nullptr, nullptr, 1, 2, 1,
-                                     &session);
-      };
-    }
+    const auto makeSession = [](int client) {
+      int session = 0;
+      vkl_create_recording_session(client, "inner", 60, nullptr, nullptr, nullptr, 1, 2, 1,
+                                   &session);
+    };
+    const int id = Begin("CORVATH_SIM", VKL_SERVER_MODE_HISTORICAL, "CORVATH_SIM", at,
+                         nested ? std::function<void(int)>(makeSession) : nullptr);
     const int connected = vkl_connect_ex(id);
     Note(t, "connect", connected);
     NoteSession(t, id, "first");
@@ -238,11 +255,7 @@ class CallbackSteps : public ::testing::Test {
     NoteSession(t, id, "second");
     Note(t, "delete", vkl_delete_historical_data_files(id, session, session), "",
          connected != 0);
-    fromCallback = nullptr;
-    Faults().clear();
-    vkl_close(id, nullptr);
-    outer.clear();
-    EXPECT_EQ(vkl_connect_drop(id), 0);
+    Finish(id);
     return t;
   }
 
@@ -331,25 +344,6 @@ TEST_F(CallbackSteps, EachRecordingSessionGetsItsOwnIdWhateverTheCallbacksTry) {
   }
   EXPECT_EQ(vkl_close(id, nullptr), 0);
   EXPECT_EQ(vkl_connect_drop(id), 0);
-}
-
-int PreCallback(int clientId, int code, int severity, int mapped, int source, const char* message,
-                int functionId) {
-  const Told t = vkltest::PreReport(clientId, code, severity, mapped, source, message, functionId);
-  if (depth > 0) {
-    inner.push_back(t);
-    return 0;
-  }
-  outer.push_back(t);
-  if (fromCallback) {
-    ++depth;
-    fromCallback(clientId);
-    --depth;
-    // The text handed to this callback still reads as it did.
-    outer.push_back(vkltest::PreReport(clientId, code, severity, mapped, source, message,
-                                       functionId));
-  }
-  return 0;
 }
 
 // A failing read inside the error callback of an outer failure reports
