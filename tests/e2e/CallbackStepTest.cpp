@@ -342,6 +342,32 @@ TEST_F(CallbackSteps, EachRecordingSessionGetsItsOwnIdWhateverTheCallbacksTry) {
     EXPECT_EQ(inner, (std::vector<Told>{{id, 30, 3, 3, 2, kSequence, 15}}));
     Reset();
   }
+
+  // A historical view's filters and alarms are announced to the server as
+  // they are made: from inside a callback they are refused too.
+  int view = 0;
+  ASSERT_EQ(vkl_create_view(id, kProcessItems, 2, "procs", &view), 0);
+  int filterRc = -1;
+  int alarmRc = -1;
+  fromCallback = [&](int client) {
+    char sa[] = "sa";
+    VKL_VALUE value{};
+    value.s = sa;
+    int made = 0;
+    filterRc = vkl_create_filter(client, view, &kLogin, 1, &value, 1, VKL_DI_TYPE_CHARP, &made);
+    VKL_VALUE threshold{};
+    threshold.l = 5;
+    alarmRc = vkl_create_alarm_ex(client, view, &kSpid, &threshold, VKL_DI_TYPE_LONG, 1, "x",
+                                  nullptr, nullptr, &made);
+  };
+  const size_t before = ServerLog("CORVATH_SIM").size();
+  EXPECT_EQ(vkl_delete_historical_data_files(id, 99999, 99999), 1);
+  fromCallback = nullptr;
+  EXPECT_EQ(ServerLog("CORVATH_SIM").size(), before + 1);
+  EXPECT_EQ(filterRc, 1);
+  EXPECT_EQ(alarmRc, 1);
+  EXPECT_EQ(inner, (std::vector<Told>{{id, 30, 3, 3, 2, kSequence, 13},
+                                      {id, 30, 3, 3, 2, kSequence, 11}}));
   EXPECT_EQ(vkl_close(id, nullptr), 0);
   EXPECT_EQ(vkl_connect_drop(id), 0);
 }
