@@ -119,8 +119,8 @@ class CallbackSteps : public ::testing::Test {
   // Notes a call's result and reports. A call that fails says why, and one
   // that succeeds says nothing: a report under the wrong call, or a failure
   // in silence, is an answer out of step.
-  // (Deleting data files of a client that never connected fails without a
-  // report, as vkl.h says.)
+  // The one failure kept silent on purpose is marked mayFailSilently:
+  // deleting data files of a client that never connected.
   void Note(Trail& trail, const std::string& call, int rc, const std::string& gave = "",
             bool mayFailSilently = false) {
     std::string line = call + " -> " + std::to_string(rc);
