@@ -515,11 +515,35 @@ VKL_API int vkl_get_priv_dataitem_type(int name, int stat, int *type);
  *    for vkl_change_error_handler); vkl_get_command_info returns 30 and
  *    reports nothing. Try again once the other call has returned. Nothing
  *    waits, so a callback that waits for another thread cannot deadlock.
- *  - A call from inside one of the client's own callbacks, on the thread
- *    the callback runs on, goes ahead (it may read and set properties and
- *    command information); vkl_connect_ex, vkl_close, vkl_connect_drop and
- *    vkl_disconnect are refused there with 30, since the call whose
- *    callback is running still uses the client.
+ *  - A call from inside one of the client's own callbacks (an error, alarm
+ *    or refresh callback), on the thread the callback runs on:
+ *     - goes ahead when it only reads or sets what the library keeps:
+ *       vkl_get_row_count, vkl_get_dataitem_value, vkl_get_command_info,
+ *       vkl_connect_props, vkl_config, vkl_set_charset,
+ *       vkl_change_error_handler, vkl_print_server_commands, the data-type
+ *       look-ups, and a live client's vkl_create_filter, vkl_create_alarm
+ *       and vkl_create_alarm_ex (nothing is sent for them);
+ *     - is refused before anything is sent when it would send to a server
+ *       or free what the call whose callback is running still uses: it
+ *       returns 1 and reports code 30 (severity 3, source 2) with its
+ *       function id. These are vkl_create_view, vkl_refresh,
+ *       vkl_refresh_ex, vkl_drop_view, vkl_drop_filter, vkl_drop_alarm, a
+ *       historical client's vkl_create_filter, vkl_create_alarm and
+ *       vkl_create_alarm_ex, every recording and playback function
+ *       (vkl_create_recording_session, vkl_initiate_recording,
+ *       vkl_terminate_recording, vkl_create_playback_session,
+ *       vkl_initiate_playback, vkl_terminate_playback,
+ *       vkl_delete_historical_data_files), vkl_connect_ex, vkl_close and
+ *       vkl_disconnect. Make them once the outer call has returned: the
+ *       outer call keeps its own request and answer, and every later call
+ *       gets its own;
+ *     - vkl_connect_drop of a client still connected reports 34
+ *       ("Connection has not been closed.", severity 2), as it does
+ *       anywhere before vkl_close; of a client not connected, 30.
+ *    A failing call made there reports through the callback again, nested;
+ *    once that report's callback has returned, the outer callback reads its
+ *    own details again (an 11.1 client's vkl_get_command_info under command
+ *    id 0; a pre-11.1 callback's text stays as it was handed over).
  *  - No other thread can call on a client before it is fully built:
  *    vkl_connect_alloc's client is complete when its id can be found, and
  *    vkl_connect's client refuses calls (30) until vkl_connect has sent its
@@ -564,16 +588,19 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
 VKL_API int vkl_connect_ex(int clientId);
 /* Ends the connection of an 11.1 client; the client keeps its properties
  * and may connect again. reserved is not used. Refused (1, code 30 reported)
- * while another call on the same client is in progress, as for
- * vkl_connect_drop. */
+ * while another call on the same client is in progress: from inside one of
+ * the client's callbacks, or on another thread (see "Threads" above). */
 VKL_API int vkl_close(int clientId, void *reserved);
-/* Removes an 11.1 client once it is closed. Like vkl_disconnect, it is
- * refused (1, code 30 reported) while another call on the same client is in
- * progress: from inside one of the client's callbacks, or on another thread;
- * the caller may try again once that call has returned (see "Threads"
- * above). */
+/* Removes an 11.1 client once it is closed. A client still connected is
+ * refused first, with code 34 (severity 2), also from inside one of its own
+ * callbacks. Otherwise, like vkl_disconnect, it is refused (1, code 30
+ * reported) while another call on the same client is in progress: from
+ * inside one of the client's callbacks, or on another thread; the caller
+ * may try again once that call has returned (see "Threads" above). */
 VKL_API int vkl_connect_drop(int clientId);
-/* Closes and removes a client made by vkl_connect. */
+/* Closes and removes a client made by vkl_connect. Refused (1, code 30
+ * reported) while another call on the same client is in progress: from
+ * inside one of the client's callbacks, or on another thread. */
 VKL_API int vkl_disconnect(int clientId);
 /* Sets a configuration property of the client: VKL_CONFIG_SAMPLE_DATA, the
  * only one that can be set, is on when *(int *)buffer is 1 and off for any
@@ -724,7 +751,9 @@ VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int last
 typedef int (*VKL_REFRESH_CALLBACK)(int clientId, void *userArg, const char *text);
 
 /* Creates a view of count items; *viewId gets its id (1, 2, 3 ...). The
- * view name is used in historical mode only. */
+ * view name is used in historical mode only. The view is announced to the
+ * server as it is made, so from inside one of the client's callbacks the
+ * call is refused (1, code 30 reported) before anything is sent. */
 VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM *items, int count, const char *viewName,
                             int *viewId);
 /* Drops a live view. The Velkor Server cannot switch off the summaries the

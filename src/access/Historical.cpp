@@ -123,7 +123,7 @@ int Historical::SendCommandToServer(int serverType, int commandType) {
         return 1;
     }
     if (LoadCommandForServer(serverType, commandType) != 0) {
-        cmdHandler_->SetState(CMD_STATE_RESET);
+        if (!InsideWait()) cmdHandler_->SetState(CMD_STATE_RESET);
         ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
         return 1;
     }

@@ -300,6 +300,13 @@ int Live::LiveCleanup() {
 
 int Live::LivePropel() {
     trace(TRACE_MSG, "MSG: Inside Live::LivePropel");
+    // The loaded commands may be those of the outer wait (this call came
+    // from a callback it runs): theirs to take.
+    if (InsideWait()) {
+        ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+        return 1;
+    }
+    WaitScope wait(*this);
     OVConnectionHandler* velkor = velkorConnHandler_.get();
     OVConnectionHandler* zarnex = zarnexConnHandler_.get();
     if (velkor != nullptr) velkor->SetErrorCallbackFired(false);
@@ -333,8 +340,11 @@ int Live::LivePropel() {
     auto fired = [](const OVConnectionHandler* h) { return h != nullptr && h->GetErrorCallbackFired(); };
     auto dead = [](const OVConnectionHandler* h) { return h != nullptr && h->GetState() == CONN_STATE_DEAD; };
     const bool reported = fired(velkor) || fired(zarnex);
-    if (failed && !reported) ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
-    return failed || reported || dead(velkor) || dead(zarnex) ? 1 : 0;
+    // A connection that died at an earlier wait fails this one too (the
+    // catalog load that follows needs it), and says so again each time.
+    const bool lost = dead(velkor) || dead(zarnex);
+    if ((failed || lost) && !reported) ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
+    return failed || reported || lost ? 1 : 0;
 }
 
 int Live::LoadCommandForServer(int serverType, int commandType) {
@@ -352,7 +362,7 @@ int Live::SendCommandToServer(int serverType, int commandType) {
     }
     OVConnectionHandler* connHandler = ConnHandlerOf(serverType);
     if (LoadCommandForServer(serverType, commandType) != 0) {
-        handler->SetState(CMD_STATE_RESET);
+        if (!InsideWait()) handler->SetState(CMD_STATE_RESET);
         ReportError(VKL_ERR_CONNECTION, ERR_SEV_FAILURE, ERR_SRC_LIBRARY, 0);
         return 1;
     }

@@ -130,7 +130,8 @@ int ServerControl::DisconnectPropel(OVConnectionHandler* handler) {
 }
 
 int ServerControl::WaitForCommand(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler) {
-    if (!CanSend(connHandler)) return 1;
+    if (InsideWait() || !CanSend(connHandler)) return 1;
+    WaitScope wait(*this);
     connHandler->SetState(CONN_STATE_BUSY);
     while (connHandler->GetState() == CONN_STATE_BUSY && !HasStopped(connHandler) &&
            (cmdHandler == nullptr || cmdHandler->GetState() == CMD_STATE_LOADED))
@@ -148,6 +149,8 @@ int ServerControl::CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handl
 }
 
 int ServerControl::LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler) {
+    // The handler may be the one the outer wait reads: left as it is.
+    if (InsideWait()) return 1;
     cmdHandler->SetState(CMD_STATE_LOADED);
     AsyncConnection* connection = connHandler != nullptr ? connHandler->GetConnection() : nullptr;
     if (connection == nullptr) return 1;
@@ -156,7 +159,8 @@ int ServerControl::LoadCommand(OVConnectionHandler* connHandler, const std::stri
 }
 
 void ServerControl::CleanupCommandHandler(OVCommandHandler* handler) {
-    if (handler == nullptr) return;
+    // Inside a wait the handler's results are the outer command's to come.
+    if (handler == nullptr || InsideWait()) return;
     handler->SetState(CMD_STATE_RESET);
     handler->DestroyTables();
 }

@@ -77,9 +77,11 @@ public:
     // could not be made.
     int CreateCommandHandler(std::unique_ptr<OVCommandHandler>& handler);
     // Marks the command handler loaded and sends the text on the handler's
-    // connection; 0, or 1 when there is no connection.
+    // connection; 0, or 1 when there is no connection or a wait of this
+    // control is under way further up the stack (nothing is sent then).
     int LoadCommand(OVConnectionHandler* connHandler, const std::string& text, OVCommandHandler* cmdHandler);
-    // Resets the command handler and drops its tables (null: nothing).
+    // Resets the command handler and drops its tables (null, or inside a
+    // wait: nothing).
     void CleanupCommandHandler(OVCommandHandler* handler);
 
 protected:
@@ -101,6 +103,23 @@ protected:
     // could not take the command (nothing was waited for).
     int WaitForCommand(OVConnectionHandler* connHandler, OVCommandHandler* cmdHandler);
 
+    // True while one of this control's waits is under way: a call made from
+    // a callback that the wait runs must neither send nor wait, for the
+    // answer the outer wait is waiting for would be taken by the inner one
+    // and every later answer would go to the command after its own.
+    bool InsideWait() const { return waits_ > 0; }
+    // Counts a wait for as long as it lives.
+    class WaitScope {
+    public:
+        explicit WaitScope(ServerControl& control) : control_(control) { ++control_.waits_; }
+        ~WaitScope() { --control_.waits_; }
+        WaitScope(const WaitScope&) = delete;
+        WaitScope& operator=(const WaitScope&) = delete;
+
+    private:
+        ServerControl& control_;
+    };
+
 private:
     int CreateContextObjects();
 
@@ -118,6 +137,7 @@ private:
     int packetSize_;
     int loginTimeout_;
     int versionCode_ = 0;
+    int waits_ = 0;
 };
 
 #endif

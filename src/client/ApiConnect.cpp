@@ -212,10 +212,7 @@ VKL_API int vkl_connect_ex(int clientId) {
   // From inside one of this client's callbacks that call may be the
   // connect itself, with its server control half made: a second connect
   // would replace it under its feet.
-  if (client.OthersInProgress()) {
-    Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncConnectEx);
-    return 1;
-  }
+  if (RefusedInsideCallback(client, kFuncConnectEx)) return 1;
   return client->ConnectEx() == 0 ? 0 : 1;
 }
 
@@ -226,10 +223,8 @@ VKL_API int vkl_close(int clientId, void* reserved) {
   if (const int found = FindClient(clientId, client, kFuncClose)) return NotFound(found);
   // From inside one of this client's callbacks the connection is still in
   // use by that call.
-  if (client->GetApiVersion() == VKL_API_VER_11_1 && client.OthersInProgress()) {
-    Report(client.get(), VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, kFuncClose);
+  if (client->GetApiVersion() == VKL_API_VER_11_1 && RefusedInsideCallback(client, kFuncClose))
     return 1;
-  }
   return client->Close() == 0 ? 0 : 1;
 }
 

@@ -18,13 +18,11 @@ int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; 
 
 int Result(int done) { return done == 0 ? 0 : 1; }
 
-// A drop from inside one of the client's callbacks (or beside another call
-// on it) would free what that call is walking: refused, nothing changes.
-bool RefusedBeside(ClientRef& client) {
-  if (!client.OthersInProgress()) return false;
-  client->GetPtrError()->DoErrCallback(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
-                                       kFuncNone);
-  return true;
+// A historical client's filters and alarms are announced to the Corvath
+// Server as they are made, so from inside a callback they are refused as
+// every server call is; a live client's are the library's alone.
+bool RefusedAnnouncement(ClientRef& client, int functionId) {
+  return client->HasHistoricalControl() && RefusedInsideCallback(client, functionId);
 }
 
 }  // namespace
@@ -37,6 +35,7 @@ VKL_API int vkl_create_filter(int clientId, int viewId, const VKL_DATAITEM* item
   trace(TRACE_MSG, "MSG: Inside vkl_create_filter()\n");
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncCreateFilter)) return NotFound(found);
+  if (RefusedAnnouncement(client, kFuncCreateFilter)) return 1;
   return Result(
       client->CreateFilter(viewId, item, filterType, values, valueCount, valueDataType, filterId));
 }
@@ -45,7 +44,7 @@ VKL_API int vkl_drop_filter(int clientId, int viewId, int filterId) {
   trace(TRACE_MSG, "MSG: Inside vkl_drop_filter()\n");
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncNone)) return NotFound(found);
-  if (RefusedBeside(client)) return 1;
+  if (RefusedInsideCallback(client, kFuncNone)) return 1;
   return Result(client->DropFilter(viewId, filterId));
 }
 
@@ -56,6 +55,7 @@ VKL_API int vkl_create_alarm(int clientId, int viewId, const VKL_DATAITEM* item,
   trace(TRACE_MSG, "MSG: Inside vkl_create_alarm()\n");
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncCreateAlarm)) return NotFound(found);
+  if (RefusedAnnouncement(client, kFuncCreateAlarm)) return 1;
   return Result(client->CreateAlarm(viewId, item, threshold, valueDataType, actionType, actionText,
                                     userData, callback, alarmId));
 }
@@ -67,6 +67,7 @@ VKL_API int vkl_create_alarm_ex(int clientId, int viewId, const VKL_DATAITEM* it
   trace(TRACE_MSG, "MSG: Inside vkl_create_alarm_ex()\n");
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncCreateAlarm)) return NotFound(found);
+  if (RefusedAnnouncement(client, kFuncCreateAlarm)) return 1;
   return Result(client->CreateAlarm(viewId, item, threshold, valueDataType, actionType, actionText,
                                     userData, callback, alarmId));
 }
@@ -75,7 +76,7 @@ VKL_API int vkl_drop_alarm(int clientId, int viewId, int alarmId) {
   trace(TRACE_MSG, "MSG: Inside vkl_drop_alarm()\n");
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncNone)) return NotFound(found);
-  if (RefusedBeside(client)) return 1;
+  if (RefusedInsideCallback(client, kFuncNone)) return 1;
   return Result(client->DropAlarm(viewId, alarmId));
 }
 

@@ -16,6 +16,9 @@ constexpr int kFuncTerminatePlayback = 34;
 constexpr int kFuncTerminateRecording = 35;
 constexpr int kFuncDeleteHistoricalDataFiles = 0;
 
+// Every function here sends a request to the Corvath Server, so none runs
+// from inside one of the client's callbacks (RefusedInsideCallback).
+
 // What a function returns when FindClient failed: 10 for no such client,
 // else 1 (the refusal has been reported).
 int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; }
@@ -34,6 +37,7 @@ VKL_API int vkl_create_recording_session(int clientId, const char* text1, int nu
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncCreateRecordingSession))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncCreateRecordingSession)) return 1;
   return Result(client->CreateRecordingSession(text1, number, text3, text4, text5,
                                                protection, errorOption, scriptType, sessionId));
 }
@@ -43,6 +47,7 @@ VKL_API int vkl_initiate_recording(int clientId) {
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncInitiateRecording))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncInitiateRecording)) return 1;
   return Result(client->InitiateRecording());
 }
 
@@ -51,6 +56,7 @@ VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOpt
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncTerminateRecording))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncTerminateRecording)) return 1;
   return Result(client->TerminateRecording(sessionId, deletionOption));
 }
 
@@ -64,6 +70,7 @@ VKL_API int vkl_create_playback_session(int clientId, const int* sessionIds, int
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncCreatePlaybackSession))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncCreatePlaybackSession)) return 1;
   return Result(client->CreatePlaybackSession(sessionIds, count, text1, text2, summarization,
                                               interval, allow, missingData, target, text3,
                                               protection, scriptType, deletionOption, unused));
@@ -74,6 +81,7 @@ VKL_API int vkl_initiate_playback(int clientId) {
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncInitiatePlayback))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncInitiatePlayback)) return 1;
   return Result(client->InitiatePlayback());
 }
 
@@ -82,6 +90,7 @@ VKL_API int vkl_terminate_playback(int clientId) {
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncTerminatePlayback))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncTerminatePlayback)) return 1;
   return Result(client->TerminatePlayback());
 }
 
@@ -90,6 +99,7 @@ VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int last
   ClientRef client;
   if (const int found = FindClient(clientId, client, kFuncDeleteHistoricalDataFiles))
     return NotFound(found);
+  if (RefusedInsideCallback(client, kFuncDeleteHistoricalDataFiles)) return 1;
   return Result(client->DeleteHistoricalDataFiles(firstId, lastId));
 }
 

@@ -26,16 +26,6 @@ int Enter(int clientId, ClientRef& ref, int functionId) {
 
 int Result(int done) { return done == 0 ? 0 : 1; }
 
-// A call that would free what another call on the client is walking (the
-// call whose callback is running now, or one on another thread) is refused
-// and changes nothing.
-bool RefusedBeside(ClientRef& client, int functionId) {
-  if (!client.OthersInProgress()) return false;
-  client->GetPtrError()->DoErrCallback(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
-                                       functionId);
-  return true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -48,6 +38,8 @@ VKL_API int vkl_create_view(int clientId, const VKL_DATAITEM* items, int count, 
   // server round trips or the error callback.
   ClientRef client;
   if (const int found = Enter(clientId, client, kFuncCreateView)) return found;
+  // A view is announced to its server as it is made.
+  if (RefusedInsideCallback(client, kFuncCreateView)) return 1;
   return Result(client->CreateView(items, count, viewName, viewId));
 }
 
@@ -55,7 +47,7 @@ VKL_API int vkl_drop_view(int clientId, int viewId) {
   trace(TRACE_MSG, "MSG: Inside vkl_drop_view()\n");
   ClientRef client;
   if (const int found = Enter(clientId, client, kFuncDropView)) return found;
-  if (RefusedBeside(client, kFuncDropView)) return 1;
+  if (RefusedInsideCallback(client, kFuncDropView)) return 1;
   return Result(client->DropView(viewId));
 }
 
@@ -63,7 +55,7 @@ VKL_API int vkl_refresh(int clientId, void* userArg, VKL_REFRESH_CALLBACK callba
   trace(TRACE_MSG, "MSG: Inside vkl_refresh()\n");
   ClientRef client;
   if (const int found = Enter(clientId, client, kFuncRefresh)) return found;
-  if (RefusedBeside(client, kFuncRefresh)) return 1;
+  if (RefusedInsideCallback(client, kFuncRefresh)) return 1;
   return Result(client->Refresh(userArg, callback, sampleCount, VKL_API_VER_PRE11_1));
 }
 
@@ -71,7 +63,7 @@ VKL_API int vkl_refresh_ex(int clientId, int sampleCount) {
   trace(TRACE_MSG, "MSG: Inside vkl_refresh_ex()\n");
   ClientRef client;
   if (const int found = Enter(clientId, client, kFuncRefresh)) return found;
-  if (RefusedBeside(client, kFuncRefresh)) return 1;
+  if (RefusedInsideCallback(client, kFuncRefresh)) return 1;
   return Result(client->Refresh(nullptr, nullptr, sampleCount, VKL_API_VER_11_1));
 }
 

@@ -5,6 +5,7 @@
 #include "src/client/CommandInfo.h"
 #include "src/client/DataCenter.h"
 #include "src/client/ProcessState.h"
+#include "src/core/Error.h"
 #include "src/core/Trace.h"
 
 ClientRef& ClientRef::operator=(ClientRef&& other) noexcept {
@@ -97,6 +98,13 @@ int FindClient(int clientId, ClientRef& ref, int functionId) {
     return VKL_ERR_INVALID_CLIENTID;
   }
   return 0;
+}
+
+bool RefusedInsideCallback(ClientRef& client, int functionId) {
+  if (!client.OthersInProgress()) return false;
+  client->GetPtrError()->DoErrCallback(VKL_ERR_INVALID_SEQUENCE, ERR_SEV_FAILURE, ERR_SRC_LIBRARY,
+                                       functionId);
+  return true;
 }
 
 void ReportRefusal(DataCenter* client, int functionId) {

@@ -78,6 +78,13 @@ int ValidateDataCenter(int clientId, ClientRef& out);
 // a call on the client: the refusal has been reported to this thread's
 // callback, as the error of functionId.
 int FindClient(int clientId, ClientRef& ref, int functionId);
+// The check of every call that would send to a server or free what an outer
+// call walks: when this thread is already inside an outer call on the
+// client (the call comes from one of the client's callbacks), 30 of
+// functionId is reported and the result is true; the call must then touch
+// nothing and send nothing, so the outer call's request and answer stay
+// its own. False, with nothing reported, otherwise.
+bool RefusedInsideCallback(ClientRef& client, int functionId);
 // Reports code 30 of functionId for a client held but not entered (another
 // thread is inside a call on it). The report reaches the client's callback
 // on this thread with details kept by this thread alone (vkl_get_command_info

@@ -82,6 +82,10 @@ bool DataCenter::IsConnected() const {
   return serverControl_ != nullptr && IsServerControlConnected(serverControl_);
 }
 
+bool DataCenter::HasHistoricalControl() const {
+  return serverControl_ != nullptr && serverControl_->GetServerMode() == VKL_SERVER_MODE_HISTORICAL;
+}
+
 int DataCenter::Report(int code, int severity, int functionId) {
   return error_.DoErrCallback(code, severity, ERR_SRC_LIBRARY, functionId);
 }
@@ -425,6 +429,24 @@ void DataCenter::SetCommandInfoError(int commandId, const ErrorDetails& details)
     entry->SetMessage(std::string());
   }
   entry->SetFunctionId(details.functionId);
+}
+
+ErrorDetails DataCenter::GetCommandInfoError(int commandId) {
+  ErrorDetails details;
+  const CommandInfo* entry = commandInfo_.Search(commandId);
+  if (entry == nullptr) return details;
+  details.code = entry->GetErrorCode();
+  details.severity = entry->GetSeverity();
+  details.mappedSeverity = entry->GetMappedSeverity();
+  details.source = entry->GetSource();
+  try {
+    details.message = entry->GetMessage();
+  } catch (const std::bad_alloc&) {
+    // Without room for the text the entry is given back without it.
+    details.message.clear();
+  }
+  details.functionId = entry->GetFunctionId();
+  return details;
 }
 
 int DataCenter::InsertErrorCommandInfo(int commandId, const ErrorDetails& details) {

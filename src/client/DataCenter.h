@@ -114,6 +114,9 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
 
   // True when it has a server control and that control is connected.
   bool IsConnected() const;
+  // True when its server control is the Corvath Server's: filters and
+  // alarms are then announced to that server as they are made.
+  bool HasHistoricalControl() const;
   // True when the error reporter has a callback of the client's version.
   bool HasErrorCallback() const;
 
@@ -175,6 +178,7 @@ class DataCenter : public Base, public ErrorClientContext, public AlarmClientCon
   int GetCommandInfoKind(int commandId) override;
   void SetCommandInfoKind(int commandId, int kind) override;
   void SetCommandInfoError(int commandId, const ErrorDetails& details) override;
+  ErrorDetails GetCommandInfoError(int commandId) override;
   int InsertErrorCommandInfo(int commandId, const ErrorDetails& details) override;
   void RemoveCommandInfo(int commandId) override;
 

@@ -136,10 +136,14 @@ int Error::DoErrCallback(int code, int severity, int source, int functionId) {
       constexpr int kCommandId = 0;
       const bool existed = client->ContainsCommandInfo(kCommandId);
       int formerKind = CMDINFO_KIND_ERROR;
+      ErrorDetails former;
       if (existed) {
-        // A callback of this client is already running (an alarm, say):
-        // its entry carries the error for the nested callback.
+        // A callback of this client is already running (an alarm, or the
+        // error callback of an outer failure): its entry carries the error
+        // for the nested callback, and gets back what it held afterwards,
+        // so the outer callback reads its own details again.
         formerKind = client->GetCommandInfoKind(kCommandId);
+        former = client->GetCommandInfoError(kCommandId);
         client->SetCommandInfoKind(kCommandId, CMDINFO_KIND_ERROR);
         client->SetCommandInfoError(kCommandId, details);
       } else if (client->InsertErrorCommandInfo(kCommandId, details) != 0) {
@@ -153,7 +157,7 @@ int Error::DoErrCallback(int code, int severity, int source, int functionId) {
       if (existed) {
         client->SetCommandInfoKind(kCommandId, formerKind);
         message_.clear();
-        client->SetCommandInfoError(kCommandId, ErrorDetails{});
+        client->SetCommandInfoError(kCommandId, former);
       } else {
         client->RemoveCommandInfo(kCommandId);
       }

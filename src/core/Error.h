@@ -52,6 +52,9 @@ class ErrorClientContext {
   // Sets the entry's code, severity, mapped severity, source, message and
   // function id.
   virtual void SetCommandInfoError(int commandId, const ErrorDetails& details) = 0;
+  // The entry's code, severity, mapped severity, source, message and
+  // function id (all empty when there is no such entry).
+  virtual ErrorDetails GetCommandInfoError(int commandId) = 0;
   // Makes a new error entry with these values and inserts it; 0, or 1 when
   // it could not be made or inserted.
   virtual int InsertErrorCommandInfo(int commandId, const ErrorDetails& details) = 0;

@@ -447,6 +447,46 @@ TEST_F(ServerControlTest, BlockingCommandsAndTheirFailures) {
     EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 0);
 }
 
+// A command sent or waited for from inside a report that a wait delivers
+// would take the answer the wait is waiting for: it is refused, nothing is
+// sent, and the outer command and the next one each get their own answer.
+TEST_F(ServerControlTest, ACommandFromInsideAWaitIsRefusedAndLeavesTheAnswersInStep) {
+    auto live = MakeLive("VELKOR_SIM", "monitor", "monitor");
+    ASSERT_TRUE(live->IsConnected());
+    const size_t before = world_.log("ZARNEX_SIM").size();
+    int inner = -1;
+    int innerPropel = -1;
+    ReportCapture::During() = [&] {
+        live->SetServerCommand(VKL_SERVER_T_ZN, "select @@version");
+        inner = live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);
+        innerPropel = live->LivePropel();
+        live->LiveCleanup();
+    };
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select no_such_thing");
+    EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(innerPropel, 1);
+    ASSERT_EQ(Reports().size(), 3u);
+    ExpectReport(Reports()[0], 2812, 16, 4, 51);
+    ExpectReport(Reports()[1], 3, 3, 2, 0);
+    ExpectReport(Reports()[2], 3, 3, 2, 0);
+    // The outer command's own answer, in its own handler.
+    OVCommandHandler* blocking = live->GetServerCmdHandler(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING);
+    EXPECT_EQ(blocking->GetState(), CMD_STATE_ERROR);
+    const Log log = world_.log("ZARNEX_SIM");
+    EXPECT_EQ(Log(log.begin() + static_cast<long>(before), log.end()),
+              (Log{{K::Unknown, "select no_such_thing"}}));
+
+    live->SetServerCommand(VKL_SERVER_T_ZN, "select @@version");
+    EXPECT_EQ(live->SendCommandToServer(VKL_SERVER_T_ZN, VKL_COMMAND_T_BLOCKING), 0);
+    ASSERT_EQ(blocking->GetTableCount(), 1u);
+    OVItem* item = nullptr;
+    ASSERT_EQ(blocking->GetTable(0)->GetPtrItem(0, 0, &item), 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::string(item->GetOVStringItem()).rfind("Zarnex Server/", 0), 0u);
+    EXPECT_EQ(Reports().size(), 3u);
+}
+
 TEST_F(ServerControlTest, WaitsEndOnADroppedConnectionAndNeverMarkItBusy) {
     auto zarnex = std::make_shared<nr::ScriptedEndpoint>();
     zarnex->on("select show_role()", NameRow(nr::cellText("sa_role")));

@@ -31,6 +31,7 @@ class FakeClient : public ErrorClientContext {
   int GetCommandInfoKind(int id) override { return infos.Search(id)->kind; }
   void SetCommandInfoKind(int id, int kind) override { infos.Search(id)->kind = kind; }
   void SetCommandInfoError(int id, const ErrorDetails& d) override { infos.Search(id)->details = d; }
+  ErrorDetails GetCommandInfoError(int id) override { return infos.Search(id)->details; }
   int InsertErrorCommandInfo(int id, const ErrorDetails& d) override {
     auto f = std::make_unique<FakeInfo>();
     f->commandId = id;

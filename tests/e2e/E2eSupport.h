@@ -185,6 +185,15 @@ inline std::string WriteInterfaces(const std::string& lines) {
   return path;
 }
 
+// An interfaces file of the three simulated servers, the Corvath Server
+// keeping its data files in folder; its path.
+inline std::string WriteServersWithData(const std::string& folder) {
+  return WriteInterfaces("CORVATH_SIM corvath-sim zarnex=ZARNEX_SIM data=" + folder +
+                         " logins=monitor:monitor\n"
+                         "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
+                         "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
+}
+
 // The probe key both sides of the probe login use in these tests.
 inline constexpr const char* kProbeKey = "e2e-probe-key";
 

@@ -52,11 +52,7 @@ class Historical : public ::testing::Test {
   void SetUp() override {
     Forget();
     fs::remove_all(DataFolder());
-    interfaces_ = WriteInterfaces(
-        "CORVATH_SIM corvath-sim zarnex=ZARNEX_SIM data=" + DataFolder() +
-        " logins=monitor:monitor\n"
-        "VELKOR_SIM velkor-sim zarnex=ZARNEX_SIM logins=monitor:monitor\n"
-        "ZARNEX_SIM zarnex-sim logins=monitor:monitor:sa_role\n");
+    interfaces_ = WriteServersWithData(DataFolder());
   }
   void TearDown() override {
     sim::setAnswerHook(nullptr);

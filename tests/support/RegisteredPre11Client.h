@@ -38,6 +38,7 @@ private:
         int GetCommandInfoKind(int) override { return 0; }
         void SetCommandInfoKind(int, int) override {}
         void SetCommandInfoError(int, const ErrorDetails&) override {}
+        ErrorDetails GetCommandInfoError(int) override { return {}; }
         int InsertErrorCommandInfo(int, const ErrorDetails&) override { return 0; }
         void RemoveCommandInfo(int) override {}
     };

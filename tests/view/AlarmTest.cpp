@@ -194,6 +194,7 @@ public:
     int GetCommandInfoKind(int id) override { return entries.count(id) ? entries[id].kind : -1; }
     void SetCommandInfoKind(int id, int kind) override { entries[id].kind = kind; }
     void SetCommandInfoError(int id, const ErrorDetails& details) override { entries[id].error = details; }
+    ErrorDetails GetCommandInfoError(int id) override { return entries[id].error; }
     int InsertErrorCommandInfo(int id, const ErrorDetails& details) override
     {
         entries[id] = Entry{CMDINFO_KIND_ERROR, {}, details};
