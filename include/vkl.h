@@ -52,7 +52,9 @@
  *    vkl_create_playback_session with an option code that has no keyword
  *    (see the recording and playback calls);
  *  - a Corvath Server answer that is not one status row of 0 and carries no
- *    message: the call fails with nothing to say;
+ *    message: the call fails with nothing to say (except a playback
+ *    refresh, which reports VKL_FAILURE with the status it got, or
+ *    VKL_ERR_NO_RESULT_TABLE for an answer without its status row);
  *  - vkl_print_server_commands on a client without views, and the functions
  *    that are not supported (vkl_async_refresh, vkl_cancel,
  *    vkl_get_connection_state, vkl_create_client_view).
@@ -575,8 +577,9 @@ VKL_API int vkl_connect_props(int clientId, int action, int property, void *buff
  * VKL_PROP_SERVERNAME names the Velkor Server (which names the Zarnex Server
  * it monitors); the Zarnex Server's own name fails (2812 from
  * VKL_SRC_ZARNEX, then VKL_ERR_CONNECT_ZARNEX). Refused (1, code 30
- * reported) while another call on the same client is in progress, as for
- * vkl_connect_drop (see "Threads" above).
+ * reported) while another call on the same client is in progress: from
+ * inside one of the client's callbacks, or on another thread (see "Threads"
+ * above).
  * A live connect that fails after the login (loading the catalog, making
  * the counter set or the trace flag) leaves the client connected, its
  * reports saying why: end it with vkl_close, since vkl_connect_drop refuses
@@ -730,10 +733,9 @@ VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int last
  * refresh takes one sample of every view of the client, and the values are
  * read back by row until the next refresh. These functions return 0 done,
  * 1 failure (reported through the client's error callback) or 10 for a
- * client id that is not registered. A refresh, vkl_drop_view, vkl_close or
- * vkl_connect_drop called from inside one of the client's own callbacks
- * (the refresh callback, an error callback) is refused with code 30 and
- * changes nothing.
+ * client id that is not registered. From inside one of the client's own
+ * callbacks, vkl_create_view, a refresh and vkl_drop_view are refused with
+ * code 30 and change nothing; the reads go ahead (see "Threads" above).
  *
  * What a reader meets:
  *  - a view has no rows until its first refresh: vkl_get_row_count and

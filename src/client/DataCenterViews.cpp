@@ -302,15 +302,24 @@ int DataCenter::PlaybackRefresh(int sampleCount) {
     const uint32_t tables = handler != nullptr ? handler->GetTableCount() : 0;
     VKLTable* last = tables > 0 ? handler->GetTable(tables - 1) : nullptr;
     OVItem* first = nullptr;
+    // The send succeeded, so no message of the server said what went wrong
+    // with the answer: the refresh says it itself.
     if (last == nullptr || last->GetRowCount() != 1 || last->GetColCount() < 1 ||
         last->GetPtrItem(0, 0, &first) != 0 || first == nullptr) {
       failed = 1;
+      Report(VKL_ERR_NO_RESULT_TABLE, ERR_SEV_FAILURE, kFuncRefresh);
     } else {
       const int kind = first->GetItemTypeVal();
       const int32_t status = kind == OV_ITEM_INT    ? first->GetOVIntItem()
                              : kind == OV_ITEM_LONG ? first->GetOVLongItem()
                                                     : -1;
       failed = status == 0 ? 0 : 1;
+      if (failed != 0) {
+        const std::string text = "The Corvath Server refused the playback sample (status " +
+                                 std::to_string(status) + ").";
+        error_.SetMessage(text.c_str());
+        Report(VKL_FAILURE, ERR_SEV_FAILURE, kFuncRefresh);
+      }
     }
     if (failed == 0)
       for (uint32_t i = 0; i < views_.GetCount(); ++i) views_[i]->LoadDataItems(serverControl_);

@@ -261,14 +261,26 @@ TEST_F(Historical, APlaybackSampleRefusedByItsStatusAloneLoadsNothing) {
   ASSERT_EQ(vkl_get_row_count(id, view, &count), 0);
   ASSERT_GT(count, 0);
   // Each later sample's answer keeps its rows but ends in a refusing
-  // status, with nothing else or with a message the library passes over.
+  // status, with nothing else or with a message the library passes over,
+  // or lacks its status: no message of the server says so, the refresh does.
+  const std::string refused = "The Corvath Server refused the playback sample (status 1).";
   struct Refusal {
     const char* what;
     nr::Steps before;
+    bool dropStatus;
+    Told want;
   };
   const Refusal refusals[] = {
-      {"status alone", {}},
-      {"ignored message", {nr::Step::serverMsg(5701, 10, "Changed database context.")}},
+      {"status alone", {}, false, {id, VKL_FAILURE, 3, 3, VKL_SRC_LIBRARY, refused, 32}},
+      {"ignored message",
+       {nr::Step::serverMsg(5701, 10, "Changed database context.")},
+       false,
+       {id, VKL_FAILURE, 3, 3, VKL_SRC_LIBRARY, refused, 32}},
+      {"no status",
+       {},
+       true,
+       {id, VKL_ERR_NO_RESULT_TABLE, 3, 3, VKL_SRC_LIBRARY,
+        "Result Table was expected but not received.", 32}},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -280,12 +292,19 @@ TEST_F(Historical, APlaybackSampleRefusedByItsStatusAloneLoadsNothing) {
       auto status = std::find_if(steps.begin(), steps.end(),
                                  [](const nr::Step& s) { return s.kind == nr::Step::Kind::Status; });
       ASSERT_NE(status, steps.end());
+      if (r.dropStatus) {
+        steps.erase(status);
+        return;
+      }
       status->status = 1;
       steps.insert(status, r.before.begin(), r.before.end());
     });
+    Forget();
     EXPECT_EQ(vkl_refresh_ex(id, 1), 1);
     sim::setAnswerHook(nullptr);
-    EXPECT_GT(rows, 0u);  // the refused answer had rows to load
+    EXPECT_GT(rows, 1u);  // the refused answer had rows to load
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], r.want);
     ASSERT_EQ(vkl_get_row_count(id, view, &count), 0);
     EXPECT_EQ(count, 0);
   }
