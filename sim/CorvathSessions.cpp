@@ -283,8 +283,11 @@ bool splitCvArgs(const std::string& text, std::vector<CvArg>& out) {
 
 // ---- the store ---------------------------------------------------------------
 
-CorvathStore::CorvathStore(const std::string& server, const std::string& dataDir)
-    : folder_(folderOf(server, dataDir, ownFolder_)) {}
+CorvathStore::CorvathStore(const std::string& server, const std::string& dataDir) {
+    // Set in the body: a member initialiser of ownFolder_ would run after
+    // folder_'s and undo what folderOf said.
+    folder_ = folderOf(server, dataDir, ownFolder_);
+}
 
 CorvathStore::~CorvathStore() {
     if (!ownFolder_ || folder_.empty()) return;

@@ -43,6 +43,28 @@ TEST(CorvathSim, SplitsQuotedArguments) {
   }
 }
 
+TEST(CorvathSim, TheDefaultFolderGoesWithItsStoreWhenEmpty) {
+  namespace fs = std::filesystem;
+  fs::path folder;
+  fs::path kept;
+  {
+    sim::CorvathStore empty("CV_EMPTY", "");
+    folder = empty.folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.parent_path().filename().string(),
+              "corvath-sim." + std::to_string(static_cast<long>(getpid())));
+    fs::create_directories(folder);
+    sim::CorvathStore retained("CV_KEPT", "");
+    kept = retained.folder() / "session_1.cvd";
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "retained\n";
+  }
+  // Data still retained stays readable; the empty folder is gone.
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(kept));
+  fs::remove_all(kept.parent_path().parent_path());
+}
+
 class CorvathConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
