@@ -280,8 +280,11 @@ private:
     int32_t PrepareProcessCompare(VKLTable* liveProcesses);
     // Prunes as PruneDeadSpids; with result lists (of a table whose every
     // list holds one value per row) it also clears each walked row's
-    // results as ClearResultsDataItems does.
-    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists);
+    // results as ClearResultsDataItems does. The live keys it reads are
+    // kept in liveKeys_; *keysInOrder (when given) tells whether they are
+    // numbers, one per live process in the live table's order, which was
+    // ascending.
+    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists, bool* keysInOrder);
     // The value lists ClearResultsDataItems clears; false (none) when there
     // is no room.
     bool GatherResultLists(std::vector<ItemList*>* lists);
@@ -294,9 +297,17 @@ private:
                              int32_t functionId);
     // Fills one data item from the catalog or the counters, then evens out.
     int32_t FillAndEvenOut(DataItem* item, bool fromCounters, ViewCatalog* catalog, ViewCounters* counters);
-    int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass);
-    int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level);
-    int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows);
+    // liveKeys: the prune's keys in order (see PruneRows), or null.
+    int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass,
+                           const std::vector<uint64_t>* liveKeys);
+    int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level,
+                              const std::vector<uint64_t>* liveKeys);
+    // Merges the rows of live processes only. A process is looked up among
+    // liveKeys when they are given, the lookup is by spid and kpid and the
+    // catalog's process table bears them out (its row count, its first and
+    // last keys); else the catalog is asked.
+    int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows,
+                          const std::vector<uint64_t>* liveKeys);
     void IgnoreProcessKeys();
     int32_t LoadComputed(ViewCatalog* catalog, int32_t level, int32_t viewClass);
 
@@ -318,7 +329,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> objRetry_;
     std::vector<MappedColumn> mapped_;
     std::vector<MappedColumn> mappedResults_;  // those that are not keys
-    // The sorted keys of the last prune or live-row merge, kept for the
-    // room.
+    // The sorted keys of the last prune, and those the last live-row merge
+    // gathered from the catalog, kept for the room.
+    std::vector<uint64_t> liveKeys_;
     std::vector<uint64_t> keys_;
 };

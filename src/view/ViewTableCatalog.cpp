@@ -65,12 +65,14 @@ int32_t ViewTable::PrepareProcessCompare(VKLTable* liveProcesses)
 
 int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
 {
-    return PruneRows(liveProcesses, nullptr);
+    return PruneRows(liveProcesses, nullptr, nullptr);
 }
 
-int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists)
+int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists, bool* keysInOrder)
 {
     trace(TRACE_MSG, "MSG: Inside ViewTable::PruneDeadSpids");
+    if (keysInOrder != nullptr) *keysInOrder = false;
+    liveKeys_.clear();
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (liveProcesses != nullptr && liveProcesses->IsPopulate() && liveProcesses->GetRowCount() > 0) {
         if (PrepareProcessCompare(liveProcesses) != 0) return 1;
@@ -79,22 +81,31 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
         // walked once beside the keys, sorted only when they come out of
         // order, and a row whose key is below its predecessor's is searched
         // for instead.
-        std::vector<uint64_t>& live = keys_;
+        std::vector<uint64_t>& live = liveKeys_;
         bool sorted = true;
+        bool numbers = true;
         try {
             const int32_t spidCol = ColOf(liveProcesses, "pid");
             const int32_t kpidCol = ColOf(liveProcesses, "kpid");
-            live.clear();
+            numbers = spidCol >= 0 && kpidCol >= 0;
             live.reserve(liveProcesses->GetRowCount());
             for (uint32_t r = 0; r < liveProcesses->GetRowCount(); ++r) {
-                const uint64_t key = IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol));
+                const OVItem* spid = Cell(liveProcesses, r, spidCol);
+                const OVItem* kpid = Cell(liveProcesses, r, kpidCol);
+                if (!IsKeyCell(spid) || !IsKeyCell(kpid)) numbers = false;
+                const uint64_t key = OrderedPair(LongOr(spid, 0), LongOr(kpid, 0));
                 if (!live.empty() && key < live.back()) sorted = false;
                 live.push_back(key);
             }
         } catch (const std::bad_alloc&) {
+            liveKeys_.clear();
             return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
         if (!sorted) std::sort(live.begin(), live.end());
+        // Keys read as numbers, one per live process in the table's own
+        // order, which was ascending: the merges may look processes up
+        // among them.
+        if (keysInOrder != nullptr) *keysInOrder = numbers && sorted;
         DataItem* spid = GetPtrDataItem(DI_SPID, 1);
         DataItem* kpid = GetPtrDataItem(DI_KPID, 1);
         const ItemList* spids = spid != nullptr ? spid->GetPtrItemList(0) : nullptr;
@@ -107,8 +118,8 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
             // asked for early, so that the walk waits for memory less.
             if (spids != nullptr) Prefetch(spids->At(r + kPrefetchRows));
             if (kpids != nullptr) Prefetch(kpids->At(r + kPrefetchRows));
-            const uint64_t key = IdPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
-                                        LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
+            const uint64_t key = OrderedPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
+                                             LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
             if (key < previous) {
                 at = std::lower_bound(live.cbegin(), live.cend(), key);
             } else {
