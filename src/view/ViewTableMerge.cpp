@@ -190,7 +190,7 @@ int32_t ViewTable::MergeBufferRow()
 }
 
 int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
-                                  std::optional<KeyFinder>* finder)
+                                  std::optional<KeyFinder>* finder, PruneKeys* prune)
 {
     if (finder == nullptr) {
         if (FillResTabBuffer(resultTable, row) != 0) return 1;
@@ -200,10 +200,25 @@ int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool appl
     }
     if (FillFromMapped(resultTable, row) != 0) return 1;
     if (applicationRows) IgnoreProcessKeys();
-    if (!*finder) finder->emplace(*this);
+    if (!*finder) {
+        finder->emplace(*this);
+        // The prune's row keys serve a search by spid and kpid alone.
+        if (prune != nullptr && !(*finder)->IsPair(prune->spids, prune->kpids)) prune->rowsExact = false;
+    }
+    const bool byRowKeys = prune != nullptr && prune->rowsExact;
+    const uint64_t key = byRowKeys ? (*finder)->BufferPair() : 0;
     uint32_t index = 0;
-    if ((*finder)->Find(&index) != 0) {
-        InsertBufferRowWithFlags(index);
+    if ((byRowKeys ? (*finder)->FindPair(rowKeys_, key, &index) : (*finder)->Find(&index)) != 0) {
+        const bool inserted = InsertBufferRowWithFlags(index) == 0;
+        if (!byRowKeys) return 0;
+        // The new row's keys are the buffer's; a row left half made ends
+        // the row keys.
+        try {
+            if (inserted) rowKeys_.insert(rowKeys_.begin() + index, key);
+        } catch (const std::bad_alloc&) {
+            prune->rowsExact = false;
+        }
+        if (!inserted) prune->rowsExact = false;
         return 0;
     }
     UpdateFromMapped(index, false, FID_VIEWTABLE_UPDATERESULTS);
@@ -216,7 +231,7 @@ int32_t ViewTable::MergeRows(VKLTable* resultTable, bool applicationRows)
     std::optional<KeyFinder> finder;
     const bool gathered = GatherMapped();
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r)
-        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr);
+        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr, nullptr);
     return 0;
 }
 
@@ -625,7 +640,7 @@ void ViewTable::IgnoreProcessKeys()
 }
 
 int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows,
-                                 const std::vector<uint64_t>* liveKeys)
+                                 PruneKeys* prune)
 {
     // Rows of processes that ended since the catalog's process load are
     // not merged.
@@ -639,6 +654,10 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
     std::optional<ProcessLookup> lookup;
     std::optional<KeyFinder> finder;
     const bool steady = processes != this && GatherMapped();
+    // Rows merged the long way, or fewer row keys than rows, end the row
+    // keys.
+    if (prune != nullptr && (!steady || rowKeys_.size() != rowCount_)) prune->rowsExact = false;
+    const std::vector<uint64_t>* liveKeys = prune != nullptr && prune->liveInOrder ? &liveKeys_ : nullptr;
     // A catalog in key order is asked through its keys, and searched itself
     // only for the last process looked up, which leaves it as the searches
     // of every row would. A lookup by spid and kpid takes the prune's live
@@ -688,7 +707,7 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
         } else if (lookup->Find(spid, kpid, &at) != 0) {
             continue;
         }
-        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr) != 0) result = 1;
+        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr, prune) != 0) result = 1;
     }
     if (byKeys) {
         uint32_t at = 0;
@@ -698,9 +717,11 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
 }
 
 int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level,
-                                  int32_t viewClass, const std::vector<uint64_t>* liveKeys)
+                                  int32_t viewClass, PruneKeys* prune)
 {
     const bool serverRow = level == LEVEL_SERVER && viewClass == KIND_RESULTS;
+    // Rows made here are none of the prune's.
+    if (prune != nullptr && rowCount_ == 0 && (serverRow || level == LEVEL_ENG)) prune->rowsExact = false;
     if (serverRow && rowCount_ == 0) {
         if (RowCreateEmptyAt(0) != 0 || RowCreateFlagsAt(0) != 0) return 1;
     } else if (level == LEVEL_ENG && rowCount_ == 0 && catalog != nullptr) {
@@ -743,7 +764,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
                 trace(TRACE_ERR, "ERR: ViewTable::LoadDataItems: process summary without pid or kpid");
                 return Report(VKL_ERR_INTERNAL, FID_VIEWTABLE_LOADDATAITEMS);
             }
-            if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION, liveKeys) != 0) return 1;
+            if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION, prune) != 0) return 1;
         } else {
             MergeRows(table, false);
         }
@@ -752,7 +773,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
 }
 
 int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level,
-                                     const std::vector<uint64_t>* liveKeys)
+                                     PruneKeys* prune)
 {
     if (IsDIinViewTable(DI_LOCK_STATUS_CNT) && rowCount_ == 0) {
         if (PrepareVTforLockStatusCount(catalog) != 0) return 1;
@@ -774,7 +795,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
             continue;
         }
         if (!IsDIinCRT(DI_SPID, table)) return 1;
-        if (MergeLiveRows(catalog, table, false, liveKeys) != 0) return 1;
+        if (MergeLiveRows(catalog, table, false, prune) != 0) return 1;
     }
     return CorrelateQueryPlanText(serverControl);
 }
@@ -824,9 +845,8 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
 
     bool showEveryProcess = false;
     bool cleared = false;
-    // The prune's live keys, when the merges below may look processes up
-    // among them.
-    bool keysInOrder = false;
+    // What the prune read, for the merges below.
+    PruneKeys prune;
     if (HasProcDIsinVT()) {
         // Released on every way out, and as soon as it has served.
         std::unique_ptr<VKLTable> live;
@@ -837,8 +857,9 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
         // prunes are one walk, whatever the order of the rows.
         std::vector<ItemList*> results;
         cleared = !addMissing && ListsEven() && GatherResultLists(&results);
-        if (PruneRows(live.get(), cleared ? &results : nullptr, &keysInOrder) != 0) return 1;
+        if (PruneRows(live.get(), cleared ? &results : nullptr, &prune) != 0) return 1;
         if (addMissing) {
+            prune.rowsExact = false;
             if (AddMissingSpids(live.get()) != 0) return 1;
             // Every row left is a live process's, and each is shown.
             showEveryProcess = true;
@@ -847,9 +868,10 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
     if (!cleared) ClearResultsDataItems();
     if (persists == 0 && !showEveryProcess) SetAllDeleteRowFlags(VT_ROW_MAYBE_DELETE);
 
-    const std::vector<uint64_t>* liveKeys = keysInOrder ? &liveKeys_ : nullptr;
-    if (NeedsUpdate(SOURCE_SUMMARY) && MergeSummaries(catalog, serverControl, level, viewClass, liveKeys) != 0)
+    if (NeedsUpdate(SOURCE_SUMMARY) && MergeSummaries(catalog, serverControl, level, viewClass, &prune) != 0)
         return 1;
+    // The rows' keys are kept in step by the summaries' merges alone.
+    prune.rowsExact = false;
 
     if (NeedsUpdate(SOURCE_COUNTER)) {
         const DataItem* last = nullptr;
@@ -877,7 +899,7 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
         if (EvenOutLists(last) != 0) return 1;
     }
 
-    if (NeedsUpdate(SOURCE_ZN) && MergeZarnexTables(catalog, serverControl, level, liveKeys) != 0) return 1;
+    if (NeedsUpdate(SOURCE_ZN) && MergeZarnexTables(catalog, serverControl, level, &prune) != 0) return 1;
 
     if (NeedsUpdate(SOURCE_VKL) && LoadComputed(catalog, level, viewClass) != 0) return 1;
 
