@@ -326,14 +326,20 @@ int32_t ViewTable::MergeProcCRT(VKLTable* resultTable)
     }
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (MapVTDIsToCRT(resultTable) != 0) return 1;
+    // The mapped sub-columns and the key's parts are gathered once: the
+    // rows' inserts and updates below change neither. Without room they
+    // are gathered row by row.
+    const bool gathered = GatherMapped();
+    std::optional<KeyFinder> finder;
+    if (gathered) finder.emplace(*this);
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
-        if (FillResTabBuffer(resultTable, r) != 0) {
+        if ((gathered ? FillFromMapped(resultTable, r) : FillResTabBuffer(resultTable, r)) != 0) {
             result = 1;
             continue;
         }
         uint32_t at = 0;
-        if (BinaryFindRow(&at) != 0) {
+        if ((finder ? finder->Find(&at) : BinaryFindRow(&at)) != 0) {
             if (RowInsertAt(at) != 0) {
                 result = 1;
             } else if (RowCreateFlagsAt(at) != 0) {
