@@ -35,6 +35,17 @@ std::vector<std::unique_ptr<VKLTable>> Tables(std::unique_ptr<VKLTable> a, std::
     return v;
 }
 
+// The table's rows are these (spid, page I/O), in order, and whole.
+void ExpectPageIo(const ViewTable& t, const std::vector<std::pair<int32_t, int32_t>>& want)
+{
+    ASSERT_EQ(t.GetNumRows(), want.size());
+    for (uint32_t r = 0; r < want.size(); ++r) {
+        EXPECT_EQ(vt::LongAt(t, DI_SPID, r), want[r].first);
+        EXPECT_EQ(vt::LongAt(t, DI_PAGE_IO, r), want[r].second);
+    }
+    vt::ExpectWhole(t);
+}
+
 struct Refresh : ::testing::Test {
     RecordingReporter reporter;
     vt::FakeCatalog catalog{reporter.error()};
@@ -352,25 +363,13 @@ TEST_F(Refresh, SummaryRowsInAnyOrderMergeIntoTheRowsOfLiveProcesses)
                                                  {50, 5, 7},
                                                  {3, 3, 30}})));
     ASSERT_EQ(Load(*view), 0);
-    const std::vector<std::pair<int32_t, int32_t>> want{{1, 20}, {2, 15}, {3, 30}, {50, 7}, {900, 1}};
-    ASSERT_EQ(view->GetNumRows(), want.size());
-    for (uint32_t r = 0; r < want.size(); ++r) {
-        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), want[r].first);
-        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), want[r].second);
-    }
-    vt::ExpectWhole(*view);
+    ExpectPageIo(*view, {{1, 20}, {2, 15}, {3, 30}, {50, 7}, {900, 1}});
 
     // Process 2 ends; the rest come in order this time.
     catalog.SetProcesses({{1, 1, "a", "x"}, {3, 3, "c", "x"}, {50, 5, "d", "x"}, {900, 9, "e", "x"}});
     control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 2}, {2, 2, 8}, {3, 3, 3}, {900, 9, 4}})));
     ASSERT_EQ(Load(*view), 0);
-    const std::vector<std::pair<int32_t, int32_t>> next{{1, 2}, {3, 3}, {900, 4}};
-    ASSERT_EQ(view->GetNumRows(), next.size());
-    for (uint32_t r = 0; r < next.size(); ++r) {
-        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), next[r].first);
-        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), next[r].second);
-    }
-    vt::ExpectWhole(*view);
+    ExpectPageIo(*view, {{1, 2}, {3, 3}, {900, 4}});
 }
 
 // A catalog whose export of its processes is not its table's: the table's
@@ -440,13 +439,7 @@ TEST_F(Refresh, RowsOneSummaryInsertsAreFoundByTheNext)
     control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 20}, {8, 8, 80}, {6, 6, 61}, {3, 3, 30}}),
                              PageIo(kSummaryId + 1, {{3, 3, 3}, {1, 1, 1}, {8, 8, 8}, {2, 2, 2}, {6, 6, 6}})));
     ASSERT_EQ(Load(*view), 0);
-    const std::vector<std::pair<int32_t, int32_t>> want{{1, 1}, {2, 22}, {3, 33}, {6, 67}, {8, 88}};
-    ASSERT_EQ(view->GetNumRows(), want.size());
-    for (uint32_t r = 0; r < want.size(); ++r) {
-        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), want[r].first);
-        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), want[r].second);
-    }
-    vt::ExpectWhole(*view);
+    ExpectPageIo(*view, {{1, 1}, {2, 22}, {3, 33}, {6, 67}, {8, 88}});
 }
 
 TEST_F(Refresh, StatementRowsWithoutKpidFindTheirProcessBySpid)
