@@ -18,8 +18,6 @@
 // further fails.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchClient.h"
+#include "bench/BenchFiles.h"
 #include "platform/nr/nr.h"
 #include "platform/pw/pw.h"
 #include "sim/World.h"
@@ -43,9 +42,9 @@ namespace {
 
 std::string ZarnexName(int64_t processes) { return "RB_ZN_" + std::to_string(processes); }
 
-std::string Interfaces(int64_t processes) {
+std::string Interfaces(const std::string& folder, int64_t processes) {
     const std::string zarnex = ZarnexName(processes);
-    const std::string path = "/tmp/vkl_refresh_bench." + std::to_string(static_cast<long>(getpid()));
+    const std::string path = folder + "/interfaces_refresh";
     std::ofstream out(path, std::ios::trunc);
     out << "RB_VKR velkor-sim zarnex=" << zarnex << " logins=monitor:monitor\n"
         << zarnex << " zarnex-sim processes=" << processes << " steady=1 logins=monitor:monitor:sa_role\n";
@@ -99,8 +98,8 @@ int NewClient(const std::string& interfaces, int* view) {
     return id;
 }
 
-void BM_Refresh(benchmark::State& state) {
-    const std::string interfaces = Interfaces(state.range(0));
+void BM_Refresh(benchmark::State& state, const std::string& folder) {
+    const std::string interfaces = Interfaces(folder, state.range(0));
     int view = 0;
     const int id = NewClient(interfaces, &view);
     if (id == 0 || vkl_refresh_ex(id, 0) != 0) {
@@ -194,8 +193,8 @@ struct NrLink {
     }
 };
 
-void BM_RefreshFloor(benchmark::State& state) {
-    const std::string interfaces = Interfaces(state.range(0));
+void BM_RefreshFloor(benchmark::State& state, const std::string& folder) {
+    const std::string interfaces = Interfaces(folder, state.range(0));
     const std::string zarnex = ZarnexName(state.range(0));
     sim::World& world = sim::defaultWorld();
     // What a view's creation and one refresh send, as the servers got it.
@@ -250,9 +249,11 @@ void BM_RefreshFloor(benchmark::State& state) {
 
 // Each size's refresh and its floor run one after the other, so that both
 // meet the machine in the same state and their ratio holds.
-BENCHMARK(BM_Refresh)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshFloor)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Refresh)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshFloor)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Refresh)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshFloor)->Arg(100000)->Unit(benchmark::kMicrosecond);
+void bench::RegisterRefreshBenchmarks(const std::string& folder) {
+    for (const int64_t processes : {1000, 10000, 100000}) {
+        benchmark::RegisterBenchmark("BM_Refresh", BM_Refresh, folder)->Arg(processes)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_RefreshFloor", BM_RefreshFloor, folder)
+            ->Arg(processes)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}

@@ -22,14 +22,15 @@
 #include <string>
 
 #include "bench/BenchClient.h"
+#include "bench/BenchFiles.h"
 #include "vkl.h"
 
 namespace {
 
 constexpr int64_t kWindow = 250;
 
-std::string CycleInterfaces() {
-    const std::string path = "/tmp/vkl_view_cycle_bench." + std::to_string(static_cast<long>(getpid()));
+std::string CycleInterfaces(const std::string& folder) {
+    const std::string path = folder + "/interfaces_view_cycle";
     std::ofstream out(path, std::ios::trunc);
     out << "VC_VKR velkor-sim zarnex=VC_ZN logins=monitor:monitor\n"
         << "VC_ZN zarnex-sim logins=monitor:monitor:sa_role\n";
@@ -67,8 +68,8 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-void BM_ViewCycle(benchmark::State& state) {
-    const std::string interfaces = CycleInterfaces();
+void BM_ViewCycle(benchmark::State& state, const std::string& folder) {
+    const std::string interfaces = CycleInterfaces(folder);
     const int64_t cycles = state.range(0);
     double heapGrowth = 0;
     double residentGrowth = 0;
@@ -97,8 +98,8 @@ void BM_ViewCycle(benchmark::State& state) {
     state.counters["rss_B_per_cycle"] = residentGrowth;
 }
 
-void BM_ViewCycleFloor(benchmark::State& state) {
-    const std::string interfaces = CycleInterfaces();
+void BM_ViewCycleFloor(benchmark::State& state, const std::string& folder) {
+    const std::string interfaces = CycleInterfaces(folder);
     for (auto _ : state) {
         const int id = ConnectedClient(interfaces);
         if (id == 0) {
@@ -119,5 +120,15 @@ void BM_ViewCycleFloor(benchmark::State& state) {
 
 // A run is a whole client's life, so the iterations are few and fixed; the
 // floor runs right after, meeting the machine in the same state.
-BENCHMARK(BM_ViewCycle)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewCycleFloor)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+void bench::RegisterViewCycleBenchmarks(const std::string& folder) {
+    benchmark::RegisterBenchmark("BM_ViewCycle", BM_ViewCycle, folder)
+        ->Arg(2000)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ViewCycleFloor", BM_ViewCycleFloor, folder)
+        ->Arg(2000)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "src/access/OVCommandHandler.h"
 #include "src/access/ServerControl.h"
 #include "src/core/Catalog.h"
@@ -248,6 +249,15 @@ int main(int argc, char** argv)
     const auto options = ConsoleOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Made once the flags have been read (--help ends the run there), and
+    // removed on every way out of main below.
+    const bench::FilesFolder folder;
+    if (folder.Path().empty()) {
+        std::perror("vkl_bench: no folder for its files");
+        return 1;
+    }
+    bench::RegisterRefreshBenchmarks(folder.Path());
+    bench::RegisterViewCycleBenchmarks(folder.Path());
     // Only the console display carries the closing ratio tables; json and
     // csv are the library's own output, untouched, for tools that read it.
     if (!console) {

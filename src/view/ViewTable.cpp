@@ -526,6 +526,32 @@ int32_t ViewTable::KeyFinder::Search(Cmp compare, uint32_t* index) const
     }
 }
 
+bool ViewTable::KeyFinder::IsPair(const ItemList* first, const ItemList* second) const
+{
+    return complete_ && numbers_ && count_ == 2 && parts_[0].values == first && parts_[1].values == second;
+}
+
+uint64_t ViewTable::KeyFinder::BufferPair() const
+{
+    int32_t values[2] = {0, 0};
+    for (uint32_t k = 0; k < count_ && k < 2; ++k)
+        values[k] = parts_[k].kind == OV_ITEM_LONG ? LongOf(parts_[k].buffer) : IntOf(parts_[k].buffer);
+    return OrderedPair(values[0], values[1]);
+}
+
+int32_t ViewTable::KeyFinder::FindPair(const std::vector<uint64_t>& rowKeys, uint64_t key, uint32_t* index) const
+{
+    if (rowKeys.size() != table_.rowCount_) return Find(index);
+    // The comparison CompareNumbers makes of two parts whose values are of
+    // their buffers' kinds.
+    return Search(
+        [&rowKeys, key](uint32_t row) {
+            const uint64_t v = rowKeys[row];
+            return key == v ? 1 : key < v ? 0 : 2;
+        },
+        index);
+}
+
 int32_t ViewTable::KeyFinder::FindFrom(uint32_t* index, int32_t mode) const
 {
     if (index == nullptr) return 1;

@@ -146,6 +146,16 @@ public:
         int32_t Compare(uint32_t row) const;
         int32_t Find(uint32_t* index) const;
         int32_t FindFrom(uint32_t* index, int32_t mode) const;
+        // Whether the key is two numbers, compared in the values of first
+        // and then second.
+        bool IsPair(const ItemList* first, const ItemList* second) const;
+        // The buffers of such a key as one number that sorts as they do.
+        uint64_t BufferPair() const;
+        // As Find for such a key, each row's values given as rowKeys[row]
+        // (as BufferPair gives the buffers), when every row's values are
+        // of their buffers' kinds; Find when rowKeys does not have one key
+        // per row.
+        int32_t FindPair(const std::vector<uint64_t>& rowKeys, uint64_t key, uint32_t* index) const;
 
     private:
         // A key with more parts than this is compared the long way.
@@ -263,13 +273,28 @@ private:
     int32_t UpdateFromMapped(uint32_t index, bool keysToo, int32_t functionId);
     // Merges the buffer: found rows are updated, new ones inserted.
     int32_t MergeBufferRow();
+    // What a refresh's prune read, for its merges to use rather than read
+    // the catalog's and the table's own values again.
+    struct PruneKeys {
+        // liveKeys_ are numbers, one per live process in the live table's
+        // order, which was ascending.
+        bool liveInOrder = false;
+        // rowKeys_ hold each row's (spid, kpid) (as OrderedPair) in row
+        // order, every row's values being of their buffers' kinds; the
+        // live-row merges keep them so, and any other change of the rows
+        // ends it.
+        bool rowsExact = false;
+        const ItemList* spids = nullptr;
+        const ItemList* kpids = nullptr;
+    };
     // Fills the buffer from a result row and merges it; at application
     // level the process keys are ignored first. With a finder the mapped
     // sub-columns gathered by the caller are used and the key's parts are
-    // gathered at the first row; without one everything is done the long
-    // way. 1 when the row could not be read.
+    // gathered at the first row, and the row is found among the prune's
+    // row keys where they hold for that key; without one everything is
+    // done the long way. 1 when the row could not be read.
     int32_t MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
-                           std::optional<KeyFinder>* finder);
+                           std::optional<KeyFinder>* finder, PruneKeys* prune);
     // Every row of a result table, one after the other.
     int32_t MergeRows(VKLTable* resultTable, bool applicationRows);
     // Inserts the buffer as a new row with flags at index.
@@ -280,8 +305,10 @@ private:
     int32_t PrepareProcessCompare(VKLTable* liveProcesses);
     // Prunes as PruneDeadSpids; with result lists (of a table whose every
     // list holds one value per row) it also clears each walked row's
-    // results as ClearResultsDataItems does.
-    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists);
+    // results as ClearResultsDataItems does. The live keys it reads are
+    // kept in liveKeys_ and, with prune, the kept rows' keys in rowKeys_;
+    // prune tells what holds of them.
+    int32_t PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists, PruneKeys* prune);
     // The value lists ClearResultsDataItems clears; false (none) when there
     // is no room.
     bool GatherResultLists(std::vector<ItemList*>* lists);
@@ -294,9 +321,15 @@ private:
                              int32_t functionId);
     // Fills one data item from the catalog or the counters, then evens out.
     int32_t FillAndEvenOut(DataItem* item, bool fromCounters, ViewCatalog* catalog, ViewCounters* counters);
-    int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass);
-    int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level);
-    int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows);
+    // prune: what this refresh's prune read (see PruneKeys), or null.
+    int32_t MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, int32_t viewClass,
+                           PruneKeys* prune);
+    int32_t MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level, PruneKeys* prune);
+    // Merges the rows of live processes only. A process is looked up among
+    // the prune's live keys when they are in order, the lookup is by spid
+    // and kpid and the catalog's process table bears them out (its row
+    // count, its first and last keys); else the catalog is asked.
+    int32_t MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows, PruneKeys* prune);
     void IgnoreProcessKeys();
     int32_t LoadComputed(ViewCatalog* catalog, int32_t level, int32_t viewClass);
 
@@ -318,7 +351,10 @@ private:
     std::vector<std::pair<int32_t, int32_t>> objRetry_;
     std::vector<MappedColumn> mapped_;
     std::vector<MappedColumn> mappedResults_;  // those that are not keys
-    // The sorted keys of the last prune or live-row merge, kept for the
-    // room.
+    // The sorted keys of the last prune, the keys of the rows it kept (see
+    // PruneKeys), and those the last live-row merge gathered from the
+    // catalog, kept for the room.
+    std::vector<uint64_t> liveKeys_;
+    std::vector<uint64_t> rowKeys_;
     std::vector<uint64_t> keys_;
 };

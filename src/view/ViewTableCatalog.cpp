@@ -65,12 +65,15 @@ int32_t ViewTable::PrepareProcessCompare(VKLTable* liveProcesses)
 
 int32_t ViewTable::PruneDeadSpids(VKLTable* liveProcesses)
 {
-    return PruneRows(liveProcesses, nullptr);
+    return PruneRows(liveProcesses, nullptr, nullptr);
 }
 
-int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists)
+int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList*>* resultLists, PruneKeys* prune)
 {
     trace(TRACE_MSG, "MSG: Inside ViewTable::PruneDeadSpids");
+    if (prune != nullptr) *prune = PruneKeys{};
+    liveKeys_.clear();
+    rowKeys_.clear();
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (liveProcesses != nullptr && liveProcesses->IsPopulate() && liveProcesses->GetRowCount() > 0) {
         if (PrepareProcessCompare(liveProcesses) != 0) return 1;
@@ -79,19 +82,24 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
         // walked once beside the keys, sorted only when they come out of
         // order, and a row whose key is below its predecessor's is searched
         // for instead.
-        std::vector<uint64_t>& live = keys_;
+        std::vector<uint64_t>& live = liveKeys_;
         bool sorted = true;
+        bool numbers = true;
         try {
             const int32_t spidCol = ColOf(liveProcesses, "pid");
             const int32_t kpidCol = ColOf(liveProcesses, "kpid");
-            live.clear();
+            numbers = spidCol >= 0 && kpidCol >= 0;
             live.reserve(liveProcesses->GetRowCount());
             for (uint32_t r = 0; r < liveProcesses->GetRowCount(); ++r) {
-                const uint64_t key = IdPair(CellLong(liveProcesses, r, spidCol), CellLong(liveProcesses, r, kpidCol));
+                const OVItem* spid = Cell(liveProcesses, r, spidCol);
+                const OVItem* kpid = Cell(liveProcesses, r, kpidCol);
+                if (!IsKeyCell(spid) || !IsKeyCell(kpid)) numbers = false;
+                const uint64_t key = OrderedPair(LongOr(spid, 0), LongOr(kpid, 0));
                 if (!live.empty() && key < live.back()) sorted = false;
                 live.push_back(key);
             }
         } catch (const std::bad_alloc&) {
+            liveKeys_.clear();
             return Report(VKL_ERR_NO_MEMORY, FID_VIEWTABLE);
         }
         if (!sorted) std::sort(live.begin(), live.end());
@@ -100,6 +108,23 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
         const ItemList* spids = spid != nullptr ? spid->GetPtrItemList(0) : nullptr;
         const ItemList* kpids = kpid != nullptr ? kpid->GetPtrItemList(0) : nullptr;
         const uint32_t n = RowsWalkable();
+        // The kept rows' keys are noted while every row of a table of even
+        // lists has its spid and kpid values of their buffers' kinds, which
+        // are numbers: then they compare as the values do.
+        const OVItem* spidBuffer = spid != nullptr ? spid->GetPtrTypedValue(0) : nullptr;
+        const OVItem* kpidBuffer = kpid != nullptr ? kpid->GetPtrTypedValue(0) : nullptr;
+        const int spidKind = spidBuffer != nullptr ? spidBuffer->GetItemTypeVal() : OV_ITEM_NONE;
+        const int kpidKind = kpidBuffer != nullptr ? kpidBuffer->GetItemTypeVal() : OV_ITEM_NONE;
+        bool exact = prune != nullptr && spids != nullptr && kpids != nullptr && ListsEven() &&
+                     (spidKind == OV_ITEM_LONG || spidKind == OV_ITEM_INT) &&
+                     (kpidKind == OV_ITEM_LONG || kpidKind == OV_ITEM_INT);
+        if (exact) {
+            try {
+                rowKeys_.reserve(n);
+            } catch (const std::bad_alloc&) {
+                exact = false;
+            }
+        }
         auto at = live.cbegin();
         uint64_t previous = 0;
         for (uint32_t r = 0; r < n && r < deleteFlags_.size(); ++r) {
@@ -107,21 +132,39 @@ int32_t ViewTable::PruneRows(VKLTable* liveProcesses, const std::vector<ItemList
             // asked for early, so that the walk waits for memory less.
             if (spids != nullptr) Prefetch(spids->At(r + kPrefetchRows));
             if (kpids != nullptr) Prefetch(kpids->At(r + kPrefetchRows));
-            const uint64_t key = IdPair(LongOr(spids != nullptr ? spids->At(r) : nullptr, 0),
-                                        LongOr(kpids != nullptr ? kpids->At(r) : nullptr, 0));
+            const OVItem* spidValue = spids != nullptr ? spids->At(r) : nullptr;
+            const OVItem* kpidValue = kpids != nullptr ? kpids->At(r) : nullptr;
+            const uint64_t key = OrderedPair(LongOr(spidValue, 0), LongOr(kpidValue, 0));
             if (key < previous) {
                 at = std::lower_bound(live.cbegin(), live.cend(), key);
             } else {
                 at = GallopTo(at, live.cend(), key);
             }
             previous = key;
-            if (at != live.cend() && *at == key) deleteFlags_[r] = VT_ROW_KEEP;
+            if (exact && (spidValue == nullptr || spidValue->GetItemTypeVal() != spidKind || kpidValue == nullptr ||
+                          kpidValue->GetItemTypeVal() != kpidKind))
+                exact = false;
+            if (at != live.cend() && *at == key) {
+                deleteFlags_[r] = VT_ROW_KEEP;
+                if (exact) rowKeys_.push_back(key);
+            }
             // The row's values are at hand: a refresh's sums start here.
             if (resultLists == nullptr) continue;
             for (ItemList* list : *resultLists) ClearNumber((*list)[r]);
         }
+        if (prune != nullptr) {
+            // Keys read as numbers, one per live process in the table's own
+            // order, which was ascending: the merges may look processes up
+            // among them.
+            prune->liveInOrder = numbers && sorted;
+            prune->rowsExact = exact;
+            prune->spids = spids;
+            prune->kpids = kpids;
+        }
     }
-    return DeleteMarkedRows();
+    if (DeleteMarkedRows() == 0) return 0;
+    if (prune != nullptr) *prune = PruneKeys{};
+    return 1;
 }
 
 int32_t ViewTable::PruneDeadSpidsFaster(VKLTable* liveProcesses)

@@ -138,6 +138,20 @@ inline uint64_t IdPair(int32_t a, int32_t b)
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
+// Two signed numbers as one unsigned key that sorts as the pair does.
+inline uint64_t OrderedPair(int32_t a, int32_t b)
+{
+    return IdPair(static_cast<int32_t>(static_cast<uint32_t>(a) ^ 0x80000000u),
+                  static_cast<int32_t>(static_cast<uint32_t>(b) ^ 0x80000000u));
+}
+
+// Whether the cell holds a number a process key can be: anything else (a
+// text, a date, a null, no cell) names no process.
+inline bool IsKeyCell(const OVItem* c)
+{
+    return c != nullptr && (c->GetItemTypeVal() == OV_ITEM_LONG || c->GetItemTypeVal() == OV_ITEM_INT);
+}
+
 // A value of a table's first sub-column, or null past its values.
 inline const OVItem* CatalogValue(const ViewTable* table, int32_t name, int32_t stat, uint32_t row)
 {

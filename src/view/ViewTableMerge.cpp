@@ -24,13 +24,6 @@ using namespace vtdetail;
 
 namespace {
 
-// Whether the cell holds a number a process key can be: anything else (a
-// text, a date, a null, no cell) names no process.
-bool IsKeyCell(const OVItem* c)
-{
-    return c != nullptr && (c->GetItemTypeVal() == OV_ITEM_LONG || c->GetItemTypeVal() == OV_ITEM_INT);
-}
-
 // The summary type whose table carries the items of a counter group.
 int32_t SummaryTypeOfGroup(int32_t group)
 {
@@ -58,45 +51,67 @@ int32_t PrependColumn(VKLTable* table, int kind, int32_t name)
     return 0;
 }
 
-// Two signed numbers as one unsigned key that sorts as the pair does.
-uint64_t OrderedPair(int32_t a, int32_t b)
-{
-    return IdPair(static_cast<int32_t>(static_cast<uint32_t>(a) ^ 0x80000000u),
-                  static_cast<int32_t>(static_cast<uint32_t>(b) ^ 0x80000000u));
-}
+// The key sub-columns a process lookup compares (spid, and kpid when
+// withKpid) of the catalog's process table, read as that lookup's buffers
+// compare them.
+class ProcessKeyLists {
+public:
+    // False when a key is not a numeric key sub-column with its values.
+    bool Open(const ViewTable& processes, bool withKpid)
+    {
+        count_ = withKpid ? 2 : 1;
+        const int32_t names[2] = {DI_SPID, DI_KPID};
+        for (int k = 0; k < count_; ++k) {
+            const DataItem* item = processes.GetPtrDataItem(names[k], 1);
+            const OVItem* buffer = item != nullptr ? item->GetPtrTypedValue(0) : nullptr;
+            if (buffer == nullptr || item->GetKeyFlag(0) != 1 || item->GetPtrItemList(0) == nullptr) return false;
+            kinds_[k] = buffer->GetItemTypeVal();
+            if (kinds_[k] != OV_ITEM_LONG && kinds_[k] != OV_ITEM_INT) return false;
+            lists_[k] = item->GetPtrItemList(0);
+        }
+        return true;
+    }
+    // Whether every key list holds exactly rows values.
+    bool Hold(uint32_t rows) const
+    {
+        for (int k = 0; k < count_; ++k)
+            if (lists_[k]->GetCount() != rows) return false;
+        return true;
+    }
+    // The row's key as OrderedPair (kpid 0 without it); false when a
+    // value is missing or of another kind than its buffer.
+    bool Key(uint32_t row, uint64_t* key) const
+    {
+        int32_t parts[2] = {0, 0};
+        for (int k = 0; k < count_; ++k) {
+            const OVItem* v = lists_[k]->At(row);
+            if (v == nullptr || v->GetItemTypeVal() != kinds_[k]) return false;
+            parts[k] = kinds_[k] == OV_ITEM_LONG ? LongOf(v) : IntOf(v);
+        }
+        *key = OrderedPair(parts[0], parts[1]);
+        return true;
+    }
 
-// The keys a process lookup compares (spid, and kpid when withKpid), one
-// per row of the catalog's process table, when they are all numbers of the
-// kind of the lookup's buffers and come in ascending order: then a search
-// of the table finds a process exactly when its key is among them. False
-// (keys left empty) otherwise.
+private:
+    const ItemList* lists_[2] = {nullptr, nullptr};
+    int kinds_[2] = {OV_ITEM_NONE, OV_ITEM_NONE};
+    int count_ = 0;
+};
+
+// The keys a process lookup compares, one per row of the catalog's process
+// table, when they are all numbers of the kind of the lookup's buffers and
+// come in ascending order: then a search of the table finds a process
+// exactly when its key is among them. False (keys left empty) otherwise.
 bool GatherProcessKeys(const ViewTable& processes, bool withKpid, std::vector<uint64_t>* keys)
 {
     keys->clear();
-    const ItemList* lists[2] = {nullptr, nullptr};
-    int kinds[2] = {OV_ITEM_NONE, OV_ITEM_NONE};
-    const int32_t names[2] = {DI_SPID, DI_KPID};
-    for (int k = 0; k < (withKpid ? 2 : 1); ++k) {
-        const DataItem* item = processes.GetPtrDataItem(names[k], 1);
-        const OVItem* buffer = item != nullptr ? item->GetPtrTypedValue(0) : nullptr;
-        if (buffer == nullptr || item->GetKeyFlag(0) != 1 || item->GetPtrItemList(0) == nullptr) return false;
-        kinds[k] = buffer->GetItemTypeVal();
-        if (kinds[k] != OV_ITEM_LONG && kinds[k] != OV_ITEM_INT) return false;
-        lists[k] = item->GetPtrItemList(0);
-    }
-    auto number = [&lists, &kinds](int k, uint32_t row, int32_t* out) {
-        const OVItem* v = lists[k]->At(row);
-        if (v == nullptr || v->GetItemTypeVal() != kinds[k]) return false;
-        *out = kinds[k] == OV_ITEM_LONG ? LongOf(v) : IntOf(v);
-        return true;
-    };
+    ProcessKeyLists lists;
+    if (!lists.Open(processes, withKpid)) return false;
     try {
         keys->reserve(processes.GetNumRows());
         for (uint32_t r = 0; r < processes.GetNumRows(); ++r) {
-            int32_t spid = 0;
-            int32_t kpid = 0;
-            if (!number(0, r, &spid) || (withKpid && !number(1, r, &kpid))) break;
-            const uint64_t key = OrderedPair(spid, kpid);
+            uint64_t key = 0;
+            if (!lists.Key(r, &key)) break;
             if (!keys->empty() && key < keys->back()) break;
             keys->push_back(key);
         }
@@ -107,6 +122,22 @@ bool GatherProcessKeys(const ViewTable& processes, bool withKpid, std::vector<ui
     if (keys->size() == processes.GetNumRows()) return true;
     keys->clear();
     return false;
+}
+
+// Whether the prune's live keys (spid, kpid) can stand for the catalog's
+// process table in a lookup by both: the export they were read from is
+// made from that table row by row in its order, and the prune found them
+// numbers in ascending order; here the table is checked to have a numeric
+// key sub-column for each with one value per live key, and its first and
+// last rows to hold the first and last live keys.
+bool MirrorsLiveKeys(const ViewTable& processes, const std::vector<uint64_t>& live)
+{
+    const uint32_t rows = processes.GetNumRows();
+    ProcessKeyLists lists;
+    if (live.empty() || live.size() != rows || !lists.Open(processes, true) || !lists.Hold(rows)) return false;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    return lists.Key(0, &first) && lists.Key(rows - 1, &last) && first == live.front() && last == live.back();
 }
 
 int32_t LockResultCode(int32_t code, int32_t previous)
@@ -159,7 +190,7 @@ int32_t ViewTable::MergeBufferRow()
 }
 
 int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool applicationRows,
-                                  std::optional<KeyFinder>* finder)
+                                  std::optional<KeyFinder>* finder, PruneKeys* prune)
 {
     if (finder == nullptr) {
         if (FillResTabBuffer(resultTable, row) != 0) return 1;
@@ -169,10 +200,25 @@ int32_t ViewTable::MergeResultRow(VKLTable* resultTable, uint32_t row, bool appl
     }
     if (FillFromMapped(resultTable, row) != 0) return 1;
     if (applicationRows) IgnoreProcessKeys();
-    if (!*finder) finder->emplace(*this);
+    if (!*finder) {
+        finder->emplace(*this);
+        // The prune's row keys serve a search by spid and kpid alone.
+        if (prune != nullptr && !(*finder)->IsPair(prune->spids, prune->kpids)) prune->rowsExact = false;
+    }
+    const bool byRowKeys = prune != nullptr && prune->rowsExact;
+    const uint64_t key = byRowKeys ? (*finder)->BufferPair() : 0;
     uint32_t index = 0;
-    if ((*finder)->Find(&index) != 0) {
-        InsertBufferRowWithFlags(index);
+    if ((byRowKeys ? (*finder)->FindPair(rowKeys_, key, &index) : (*finder)->Find(&index)) != 0) {
+        const bool inserted = InsertBufferRowWithFlags(index) == 0;
+        if (!byRowKeys) return 0;
+        // The new row's keys are the buffer's; a row left half made ends
+        // the row keys.
+        try {
+            if (inserted) rowKeys_.insert(rowKeys_.begin() + index, key);
+        } catch (const std::bad_alloc&) {
+            prune->rowsExact = false;
+        }
+        if (!inserted) prune->rowsExact = false;
         return 0;
     }
     UpdateFromMapped(index, false, FID_VIEWTABLE_UPDATERESULTS);
@@ -185,7 +231,7 @@ int32_t ViewTable::MergeRows(VKLTable* resultTable, bool applicationRows)
     std::optional<KeyFinder> finder;
     const bool gathered = GatherMapped();
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r)
-        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr);
+        MergeResultRow(resultTable, r, applicationRows, gathered ? &finder : nullptr, nullptr);
     return 0;
 }
 
@@ -280,14 +326,20 @@ int32_t ViewTable::MergeProcCRT(VKLTable* resultTable)
     }
     SetAllDeleteRowFlags(VT_ROW_DELETE);
     if (MapVTDIsToCRT(resultTable) != 0) return 1;
+    // The mapped sub-columns and the key's parts are gathered once: the
+    // rows' inserts and updates below change neither. Without room they
+    // are gathered row by row.
+    const bool gathered = GatherMapped();
+    std::optional<KeyFinder> finder;
+    if (gathered) finder.emplace(*this);
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
-        if (FillResTabBuffer(resultTable, r) != 0) {
+        if ((gathered ? FillFromMapped(resultTable, r) : FillResTabBuffer(resultTable, r)) != 0) {
             result = 1;
             continue;
         }
         uint32_t at = 0;
-        if (BinaryFindRow(&at) != 0) {
+        if ((finder ? finder->Find(&at) : BinaryFindRow(&at)) != 0) {
             if (RowInsertAt(at) != 0) {
                 result = 1;
             } else if (RowCreateFlagsAt(at) != 0) {
@@ -593,7 +645,8 @@ void ViewTable::IgnoreProcessKeys()
     }
 }
 
-int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows)
+int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bool applicationRows,
+                                 PruneKeys* prune)
 {
     // Rows of processes that ended since the catalog's process load are
     // not merged.
@@ -607,13 +660,20 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
     std::optional<ProcessLookup> lookup;
     std::optional<KeyFinder> finder;
     const bool steady = processes != this && GatherMapped();
-    // A catalog in key order is asked through its keys, gathered at the
-    // first lookup, and searched itself only for the last process looked
-    // up, which leaves it as the searches of every row would.
+    // Rows merged the long way, or fewer row keys than rows, end the row
+    // keys.
+    if (prune != nullptr && (!steady || rowKeys_.size() != rowCount_)) prune->rowsExact = false;
+    const std::vector<uint64_t>* liveKeys = prune != nullptr && prune->liveInOrder ? &liveKeys_ : nullptr;
+    // A catalog in key order is asked through its keys, and searched itself
+    // only for the last process looked up, which leaves it as the searches
+    // of every row would. A lookup by spid and kpid takes the prune's live
+    // keys where they stand for the catalog's rows; otherwise the keys are
+    // gathered from the catalog at the first lookup.
     bool byKeys = false;
+    const std::vector<uint64_t>* keys = &keys_;
     std::pair<int32_t, int32_t> last{0, 0};
     uint64_t previous = 0;
-    auto known = keys_.cbegin();
+    auto known = keys->cbegin();
     int32_t result = 0;
     for (uint32_t r = 0; r < resultTable->GetRowCount(); ++r) {
         // A row whose keys are not numbers cannot be matched to a process:
@@ -631,8 +691,13 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
         if (processes == nullptr) continue;
         if (!lookup) {
             lookup.emplace(processes, kpidCol >= 0);
-            byKeys = steady && GatherProcessKeys(*processes, kpidCol >= 0, &keys_);
-            known = keys_.cbegin();
+            if (steady && kpidCol >= 0 && liveKeys != nullptr && MirrorsLiveKeys(*processes, *liveKeys)) {
+                keys = liveKeys;
+                byKeys = true;
+            } else {
+                byKeys = steady && GatherProcessKeys(*processes, kpidCol >= 0, &keys_);
+            }
+            known = keys->cbegin();
         } else if (processes == this) {
             lookup.emplace(processes, kpidCol >= 0);
         }
@@ -641,14 +706,14 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
             const uint64_t key = OrderedPair(spid, kpidCol >= 0 ? kpid : 0);
             // Rows mostly come in key order: the walk goes on from the last
             // key found and goes back only for a row that sorts before it.
-            known = key < previous ? std::lower_bound(keys_.cbegin(), keys_.cend(), key)
-                                   : GallopTo(known, keys_.cend(), key);
+            known = key < previous ? std::lower_bound(keys->cbegin(), keys->cend(), key)
+                                   : GallopTo(known, keys->cend(), key);
             previous = key;
-            if (known == keys_.cend() || *known != key) continue;
+            if (known == keys->cend() || *known != key) continue;
         } else if (lookup->Find(spid, kpid, &at) != 0) {
             continue;
         }
-        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr) != 0) result = 1;
+        if (MergeResultRow(resultTable, r, applicationRows, steady ? &finder : nullptr, prune) != 0) result = 1;
     }
     if (byKeys) {
         uint32_t at = 0;
@@ -658,9 +723,11 @@ int32_t ViewTable::MergeLiveRows(ViewCatalog* catalog, VKLTable* resultTable, bo
 }
 
 int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverControl, int32_t level,
-                                  int32_t viewClass)
+                                  int32_t viewClass, PruneKeys* prune)
 {
     const bool serverRow = level == LEVEL_SERVER && viewClass == KIND_RESULTS;
+    // Rows made here are none of the prune's.
+    if (prune != nullptr && rowCount_ == 0 && (serverRow || level == LEVEL_ENG)) prune->rowsExact = false;
     if (serverRow && rowCount_ == 0) {
         if (RowCreateEmptyAt(0) != 0 || RowCreateFlagsAt(0) != 0) return 1;
     } else if (level == LEVEL_ENG && rowCount_ == 0 && catalog != nullptr) {
@@ -703,7 +770,7 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
                 trace(TRACE_ERR, "ERR: ViewTable::LoadDataItems: process summary without pid or kpid");
                 return Report(VKL_ERR_INTERNAL, FID_VIEWTABLE_LOADDATAITEMS);
             }
-            if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION) != 0) return 1;
+            if (MergeLiveRows(catalog, table, level == LEVEL_APPLICATION, prune) != 0) return 1;
         } else {
             MergeRows(table, false);
         }
@@ -711,7 +778,8 @@ int32_t ViewTable::MergeSummaries(ViewCatalog* catalog, ServerControl* serverCon
     return 0;
 }
 
-int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level)
+int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* serverControl, int32_t level,
+                                     PruneKeys* prune)
 {
     if (IsDIinViewTable(DI_LOCK_STATUS_CNT) && rowCount_ == 0) {
         if (PrepareVTforLockStatusCount(catalog) != 0) return 1;
@@ -733,7 +801,7 @@ int32_t ViewTable::MergeZarnexTables(ViewCatalog* catalog, ServerControl* server
             continue;
         }
         if (!IsDIinCRT(DI_SPID, table)) return 1;
-        if (MergeLiveRows(catalog, table, false) != 0) return 1;
+        if (MergeLiveRows(catalog, table, false, prune) != 0) return 1;
     }
     return 0;
 }
@@ -783,6 +851,8 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
 
     bool showEveryProcess = false;
     bool cleared = false;
+    // What the prune read, for the merges below.
+    PruneKeys prune;
     if (HasProcDIsinVT()) {
         // Released on every way out, and as soon as it has served.
         std::unique_ptr<VKLTable> live;
@@ -793,8 +863,9 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
         // prunes are one walk, whatever the order of the rows.
         std::vector<ItemList*> results;
         cleared = !addMissing && ListsEven() && GatherResultLists(&results);
-        if (PruneRows(live.get(), cleared ? &results : nullptr) != 0) return 1;
+        if (PruneRows(live.get(), cleared ? &results : nullptr, &prune) != 0) return 1;
         if (addMissing) {
+            prune.rowsExact = false;
             if (AddMissingSpids(live.get()) != 0) return 1;
             // Every row left is a live process's, and each is shown.
             showEveryProcess = true;
@@ -803,7 +874,10 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
     if (!cleared) ClearResultsDataItems();
     if (persists == 0 && !showEveryProcess) SetAllDeleteRowFlags(VT_ROW_MAYBE_DELETE);
 
-    if (NeedsUpdate(SOURCE_SUMMARY) && MergeSummaries(catalog, serverControl, level, viewClass) != 0) return 1;
+    if (NeedsUpdate(SOURCE_SUMMARY) && MergeSummaries(catalog, serverControl, level, viewClass, &prune) != 0)
+        return 1;
+    // The rows' keys are kept in step by the summaries' merges alone.
+    prune.rowsExact = false;
 
     if (NeedsUpdate(SOURCE_COUNTER)) {
         const DataItem* last = nullptr;
@@ -832,7 +906,7 @@ int32_t ViewTable::LoadDataItems(ViewCatalog* catalog, ViewCounters* counters, S
     }
 
     if (NeedsUpdate(SOURCE_ZN)) {
-        if (MergeZarnexTables(catalog, serverControl, level) != 0) return 1;
+        if (MergeZarnexTables(catalog, serverControl, level, &prune) != 0) return 1;
         // A plan query that fails has been reported where it failed and
         // costs only the plan texts from its row on: the rows and their
         // other values are loaded all the same.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -429,6 +430,8 @@ class NrDirectoryTest : public NrTest {
   void TearDown() override {
     nr::unregisterKind("test-kind");
     ::unsetenv("ORVANE");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     NrTest::TearDown();
   }
   std::string dir_;
@@ -474,7 +477,8 @@ TEST_F(NrDirectoryTest, BuiltInKindsComeFromTheRegistrarInstalledAbove) {
   NR_CONNECTION *c = alloc();
   EXPECT_EQ(nr_connect(c, "LATESRV", NR_NULLTERM), NR_FAIL);
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back().rfind("C" + std::to_string(NR_MSG_UNKNOWN_KIND) + ":", 0), 0u);
+  const std::string unknownKind = std::string("C").append(std::to_string(NR_MSG_UNKNOWN_KIND)).append(":");
+  EXPECT_EQ(messages_.back().rfind(unknownKind, 0), 0u);
 
   nr_set_builtin_kinds(RegisterLateKind);
   EXPECT_EQ(builtinRuns, 1);

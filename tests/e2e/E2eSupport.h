@@ -176,13 +176,17 @@ inline void ScriptCatalogFirstLoad(nr::ScriptedEndpoint& z) {
 }
 
 // Writes an interfaces file of the given lines into the temporary folder,
-// named for this process since tests run side by side; its path.
+// named for this process since tests run side by side, and removed when the
+// process ends; its path.
 inline std::string WriteInterfaces(const std::string& lines) {
-  const std::string path =
-      testing::TempDir() + "/e2e_interfaces." + std::to_string(static_cast<long>(getpid()));
-  std::ofstream out(path, std::ios::trunc);
+  struct File {
+    std::string path = testing::TempDir() + "/e2e_interfaces." + std::to_string(static_cast<long>(getpid()));
+    ~File() { std::remove(path.c_str()); }
+  };
+  static const File file;
+  std::ofstream out(file.path, std::ios::trunc);
   out << lines;
-  return path;
+  return file.path;
 }
 
 // An interfaces file of the three simulated servers, the Corvath Server

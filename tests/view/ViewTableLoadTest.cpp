@@ -35,6 +35,17 @@ std::vector<std::unique_ptr<VKLTable>> Tables(std::unique_ptr<VKLTable> a, std::
     return v;
 }
 
+// The table's rows are these (spid, page I/O), in order, and whole.
+void ExpectPageIo(const ViewTable& t, const std::vector<std::pair<int32_t, int32_t>>& want)
+{
+    ASSERT_EQ(t.GetNumRows(), want.size());
+    for (uint32_t r = 0; r < want.size(); ++r) {
+        EXPECT_EQ(vt::LongAt(t, DI_SPID, r), want[r].first);
+        EXPECT_EQ(vt::LongAt(t, DI_PAGE_IO, r), want[r].second);
+    }
+    vt::ExpectWhole(t);
+}
+
 struct Refresh : ::testing::Test {
     RecordingReporter reporter;
     vt::FakeCatalog catalog{reporter.error()};
@@ -387,25 +398,83 @@ TEST_F(Refresh, SummaryRowsInAnyOrderMergeIntoTheRowsOfLiveProcesses)
                                                  {50, 5, 7},
                                                  {3, 3, 30}})));
     ASSERT_EQ(Load(*view), 0);
-    const std::vector<std::pair<int32_t, int32_t>> want{{1, 20}, {2, 15}, {3, 30}, {50, 7}, {900, 1}};
-    ASSERT_EQ(view->GetNumRows(), want.size());
-    for (uint32_t r = 0; r < want.size(); ++r) {
-        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), want[r].first);
-        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), want[r].second);
-    }
-    vt::ExpectWhole(*view);
+    ExpectPageIo(*view, {{1, 20}, {2, 15}, {3, 30}, {50, 7}, {900, 1}});
 
     // Process 2 ends; the rest come in order this time.
     catalog.SetProcesses({{1, 1, "a", "x"}, {3, 3, "c", "x"}, {50, 5, "d", "x"}, {900, 9, "e", "x"}});
     control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 2}, {2, 2, 8}, {3, 3, 3}, {900, 9, 4}})));
     ASSERT_EQ(Load(*view), 0);
-    const std::vector<std::pair<int32_t, int32_t>> next{{1, 2}, {3, 3}, {900, 4}};
-    ASSERT_EQ(view->GetNumRows(), next.size());
-    for (uint32_t r = 0; r < next.size(); ++r) {
-        EXPECT_EQ(vt::LongAt(*view, DI_SPID, r), next[r].first);
-        EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, r), next[r].second);
+    ExpectPageIo(*view, {{1, 2}, {3, 3}, {900, 4}});
+}
+
+// A catalog whose export of its processes is not its table's: the table's
+// rows with some of them replaced and some added at the end.
+struct ExportOtherThanTable : vt::FakeCatalog {
+    using FakeCatalog::FakeCatalog;
+    std::vector<std::pair<uint32_t, int32_t>> replaced;  // row, spid and kpid
+    std::vector<int32_t> added;                          // spid and kpid
+    int32_t ExportProcessTable(std::unique_ptr<VKLTable>* out) override
+    {
+        std::vector<std::vector<Cell>> rows;
+        for (uint32_t r = 0; r < processes->GetNumRows(); ++r)
+            rows.push_back({vt::LongAt(*processes, DI_SPID, r), vt::LongAt(*processes, DI_KPID, r)});
+        for (const auto& [row, id] : replaced) rows[row] = {id, id};
+        for (int32_t id : added) rows.push_back({id, id});
+        *out = Result({"pid", "kpid"}, rows, {OV_ITEM_LONG, OV_ITEM_LONG});
+        return 0;
     }
-    vt::ExpectWhole(*view);
+};
+
+TEST_F(Refresh, SummaryRowsAreMergedForTheProcessesTheCatalogsSearchFinds)
+{
+    // The catalog out of key order between its first and last rows: its
+    // search misses process 2 and finds process 1.
+    catalog.SetProcesses({{1, 1, "a", "x"}, {3, 3, "c", "x"}, {2, 2, "b", "x"}, {4, 4, "d", "x"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 20}, {1, 1, 10}})));
+    ASSERT_EQ(Load(*view), 0);
+    ASSERT_EQ(view->GetNumRows(), 1u);
+    EXPECT_EQ(vt::LongAt(*view, DI_SPID, 0), 1);
+    EXPECT_EQ(vt::LongAt(*view, DI_PAGE_IO, 0), 10);
+
+    // An export in order that is not the catalog's table: a process the
+    // table lacks is not merged, whether the export has one row more or
+    // another last row.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, int32_t>> replaced;
+        std::vector<int32_t> added;
+    };
+    const Case cases[] = {{"one process more", {}, {3}}, {"another last process", {{1, 3}}, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportOtherThanTable other(reporter.error());
+        other.SetProcesses({{1, 1, "a", "x"}, {2, 2, "b", "x"}});
+        other.replaced = c.replaced;
+        other.added = c.added;
+        auto t = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+        control.Summaries(Tables(PageIo(kSummaryId, {{1, 1, 10}, {3, 3, 30}})));
+        ASSERT_EQ(t->LoadDataItems(static_cast<ViewCatalog*>(&other), nullptr, &control), 0);
+        ASSERT_EQ(t->GetNumRows(), 1u);
+        EXPECT_EQ(vt::LongAt(*t, DI_SPID, 0), 1);
+        vt::ExpectWhole(*t);
+    }
+}
+
+TEST_F(Refresh, RowsOneSummaryInsertsAreFoundByTheNext)
+{
+    catalog.SetProcesses({{1, 1, "a", "x"}, {2, 2, "b", "x"}, {3, 3, "c", "x"}, {6, 6, "d", "x"}, {8, 8, "e", "x"}});
+    auto view = View({{DI_SPID, 1, 3, 3}, {DI_KPID, 1, 3, 3}, {DI_PAGE_IO, 1, 3, 3}});
+    view->AddSummaryId(kSummaryId + 1, SUMMARY_PAGE_IO);
+    control.Summaries(Tables(PageIo(kSummaryId, {{6, 6, 60}, {1, 1, 10}})));
+    ASSERT_EQ(Load(*view), 0);
+    // The rows kept from the last refresh, then rows inserted before,
+    // between and after them by the first summary; the second adds to
+    // each of them and inserts more.
+    control.Summaries(Tables(PageIo(kSummaryId, {{2, 2, 20}, {8, 8, 80}, {6, 6, 61}, {3, 3, 30}}),
+                             PageIo(kSummaryId + 1, {{3, 3, 3}, {1, 1, 1}, {8, 8, 8}, {2, 2, 2}, {6, 6, 6}})));
+    ASSERT_EQ(Load(*view), 0);
+    ExpectPageIo(*view, {{1, 1}, {2, 22}, {3, 33}, {6, 67}, {8, 88}});
 }
 
 TEST_F(Refresh, StatementRowsWithoutKpidFindTheirProcessBySpid)
