@@ -16,12 +16,15 @@ constexpr int kFuncTerminatePlayback = 34;
 constexpr int kFuncTerminateRecording = 35;
 constexpr int kFuncDeleteHistoricalDataFiles = 0;
 
-// Every function here sends a request to the Corvath Server, so none runs
-// from inside one of the client's callbacks (RefusedInsideCallback).
-
-// What a function returns when FindClient failed: 10 for no such client,
-// else 1 (the refusal has been reported).
-int NotFound(int found) { return found == VKL_ERR_INVALID_CLIENTID ? found : 1; }
+// The client, entered for a call that sends a request to the Corvath
+// Server: 0, 10 for no such client, else 1 (the refusal has been reported:
+// another thread is inside a call on the client, or the call comes from one
+// of the client's own callbacks).
+int EnterToSend(int clientId, ClientRef& client, int functionId) {
+  if (const int found = FindClient(clientId, client, functionId))
+    return found == VKL_ERR_INVALID_CLIENTID ? found : 1;
+  return RefusedInsideCallback(client, functionId) ? 1 : 0;
+}
 
 int Result(int done) { return done == 0 ? 0 : 1; }
 
@@ -35,9 +38,7 @@ VKL_API int vkl_create_recording_session(int clientId, const char* text1, int nu
                                          int scriptType, int* sessionId) {
   trace(TRACE_MSG, "MSG: Inside vkl_create_recording_session()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncCreateRecordingSession))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncCreateRecordingSession)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncCreateRecordingSession)) return refused;
   return Result(client->CreateRecordingSession(text1, number, text3, text4, text5,
                                                protection, errorOption, scriptType, sessionId));
 }
@@ -45,18 +46,14 @@ VKL_API int vkl_create_recording_session(int clientId, const char* text1, int nu
 VKL_API int vkl_initiate_recording(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_initiate_recording()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncInitiateRecording))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncInitiateRecording)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncInitiateRecording)) return refused;
   return Result(client->InitiateRecording());
 }
 
 VKL_API int vkl_terminate_recording(int clientId, int sessionId, int deletionOption) {
   trace(TRACE_MSG, "MSG: Inside vkl_terminate_recording()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncTerminateRecording))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncTerminateRecording)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncTerminateRecording)) return refused;
   return Result(client->TerminateRecording(sessionId, deletionOption));
 }
 
@@ -68,9 +65,7 @@ VKL_API int vkl_create_playback_session(int clientId, const int* sessionIds, int
                                         int unused) {
   trace(TRACE_MSG, "MSG: Inside vkl_create_playback_session()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncCreatePlaybackSession))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncCreatePlaybackSession)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncCreatePlaybackSession)) return refused;
   return Result(client->CreatePlaybackSession(sessionIds, count, text1, text2, summarization,
                                               interval, allow, missingData, target, text3,
                                               protection, scriptType, deletionOption, unused));
@@ -79,27 +74,21 @@ VKL_API int vkl_create_playback_session(int clientId, const int* sessionIds, int
 VKL_API int vkl_initiate_playback(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_initiate_playback()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncInitiatePlayback))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncInitiatePlayback)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncInitiatePlayback)) return refused;
   return Result(client->InitiatePlayback());
 }
 
 VKL_API int vkl_terminate_playback(int clientId) {
   trace(TRACE_MSG, "MSG: Inside vkl_terminate_playback()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncTerminatePlayback))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncTerminatePlayback)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncTerminatePlayback)) return refused;
   return Result(client->TerminatePlayback());
 }
 
 VKL_API int vkl_delete_historical_data_files(int clientId, int firstId, int lastId) {
   trace(TRACE_MSG, "MSG: Inside vkl_delete_historical_data_files()\n");
   ClientRef client;
-  if (const int found = FindClient(clientId, client, kFuncDeleteHistoricalDataFiles))
-    return NotFound(found);
-  if (RefusedInsideCallback(client, kFuncDeleteHistoricalDataFiles)) return 1;
+  if (const int refused = EnterToSend(clientId, client, kFuncDeleteHistoricalDataFiles)) return refused;
   return Result(client->DeleteHistoricalDataFiles(firstId, lastId));
 }
 
